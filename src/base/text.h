@@ -1,0 +1,38 @@
+// Small text helpers shared by every layer. Texts are UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vt {
+
+// Removes white space at both ends: ASCII white space and the Unicode space
+// characters (no-break space, the en/em spaces, ideographic space, ...).
+std::string_view trim(std::string_view text);
+
+// Number of characters (code points) of a UTF-8 text.
+size_t utf8_length(std::string_view text);
+
+// The first `count` characters (code points) of a UTF-8 text.
+std::string_view utf8_prefix(std::string_view text, size_t count);
+
+// `value` in fixed notation with `decimals` decimals, correctly rounded
+// (as printf's %.Nf: 0.05 is 0.1 only if its binary value lies above half).
+std::string format_fixed(double value, int decimals);
+
+// Whole number with a comma between groups of three digits: 1234 -> "1,234".
+std::string group_thousands(int64_t value);
+
+// The text form of a number as a spreadsheet user expects it: whole numbers
+// give their digits (3001234567, never 3001234567.0 or 3.001234567e9),
+// others the shortest text that reads back as the same double.
+std::string number_text(double value);
+
+// Replaces every occurrence of `from` (not empty) by `to`.
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
+
+// ASCII upper-case of a text; other bytes as they are.
+std::string ascii_upper(std::string_view text);
+
+}  // namespace vt

@@ -1,0 +1,68 @@
+// Reading and writing spreadsheet workbooks (xlsx; old .xls for reading).
+//
+// Reading streams: the first sheet's rows arrive one at a time through a
+// callback, and nothing of the sheet is kept beyond the row being delivered.
+// Failures come back as values whose message is a short Spanish description
+// that the application shows after its own prefix.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "base/datetime.h"
+#include "base/result.h"
+
+namespace vt::platform {
+
+enum class CellType { kEmpty, kText, kNumber, kDateTime, kBoolean };
+
+// One cell as read. Error cells (#N/A, #DIV/0!, ...) arrive as text.
+// `text` points into the reader's buffers and is valid only during the callback.
+struct CellRef {
+  CellType type = CellType::kEmpty;
+  std::string_view text;   // kText
+  double number = 0;       // kNumber; kBoolean as 0 or 1
+  DateTime date_time;      // kDateTime (a number shown with a date or time format)
+};
+
+// The text form of a cell: text as it is, whole numbers as their digits,
+// booleans "True"/"False", date-times "YYYY-mm-dd HH:MM:SS", empty as "".
+std::string cell_text(const CellRef& cell);
+
+struct SheetCallbacks {
+  // Called once with the first row's cells turned into text (the headings),
+  // before any data row. Return false to stop reading (not a failure).
+  std::function<bool(const std::vector<std::string>& headings)> on_headings;
+  // Called for every further row in sheet order, with exactly one cell per
+  // heading (missing cells empty; cells right of the last heading dropped).
+  std::function<void(std::span<const CellRef> cells)> on_row;
+};
+
+// Reads the first sheet (in workbook order) of an xlsx or xls file.
+Status read_first_sheet(const std::string& path, const SheetCallbacks& callbacks);
+
+// Same for an xlsx workbook already in memory (used by tests and fuzzing).
+Status read_first_sheet_from_memory(std::string_view bytes, const SheetCallbacks& callbacks);
+
+// ---- Writing ---------------------------------------------------------------
+
+// A cell to write: nothing, text (always written as a string, even "=1+1"),
+// a whole number, a real number, or a date-time (shown yyyy-mm-dd hh:mm:ss).
+using WriteCell = std::variant<std::monostate, std::string, int64_t, double, DateTime>;
+
+struct SheetData {
+  std::string name;
+  std::vector<std::string> headings;  // header row: bold, centred, thin border
+  std::vector<std::vector<WriteCell>> rows;
+};
+
+// Writes a new workbook with the sheets in order, replacing `path` atomically:
+// on failure an existing file at `path` is left as it was.
+Status write_workbook(const std::string& path, const std::vector<SheetData>& sheets);
+
+}  // namespace vt::platform
