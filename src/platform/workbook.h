@@ -14,25 +14,11 @@
 #include <variant>
 #include <vector>
 
+#include "base/cell.h"
 #include "base/datetime.h"
 #include "base/result.h"
 
 namespace vt::platform {
-
-enum class CellType { kEmpty, kText, kNumber, kDateTime, kBoolean };
-
-// One cell as read. Error cells (#N/A, #DIV/0!, ...) arrive as text.
-// `text` points into the reader's buffers and is valid only during the callback.
-struct CellRef {
-  CellType type = CellType::kEmpty;
-  std::string_view text;   // kText
-  double number = 0;       // kNumber; kBoolean as 0 or 1
-  DateTime date_time;      // kDateTime (a number shown with a date or time format)
-};
-
-// The text form of a cell: text as it is, whole numbers as their digits,
-// booleans "True"/"False", date-times "YYYY-mm-dd HH:MM:SS", empty as "".
-std::string cell_text(const CellRef& cell);
 
 struct SheetCallbacks {
   // Called once with the first row's cells turned into text (the headings),
