@@ -1,0 +1,103 @@
+#include "views/busqueda_clientes.h"
+
+#include <string.h>
+
+#include <algorithm>
+#include <iterator>
+
+#include "base/text.h"
+#include "views/plegado_texto.h"
+
+namespace vt {
+namespace {
+
+bool es_digito(char c) { return c >= '0' && c <= '9'; }
+
+// Digits of a phone-like query, or empty when the query holds anything else.
+std::string digitos_de_telefono(std::string_view q) {
+  std::string digits;
+  for (char c : q) {
+    if (es_digito(c)) {
+      digits.push_back(c);
+    } else if (std::string_view(" +-.()").find(c) == std::string_view::npos) {
+      return {};
+    }
+  }
+  return digits;
+}
+
+void append_digits(std::string_view text, std::string& out) {
+  for (char c : text) {
+    if (es_digito(c)) out.push_back(c);
+  }
+}
+
+}  // namespace
+
+ConsultaBusqueda leer_consulta(std::string_view tecleado) {
+  const std::string_view t = trim(tecleado);
+  if (t == kPlaceholderBusqueda) return {};
+  ConsultaBusqueda q;
+  q.texto = plegar_texto(t);
+  if (!q.texto.empty()) q.digitos = digitos_de_telefono(q.texto);
+  return q;
+}
+
+IndiceBusqueda::IndiceBusqueda(const CustomerTable& tabla) {
+  inicios_texto_.reserve(tabla.size() + 1);
+  inicios_digitos_.reserve(tabla.size() + 1);
+  for (const Cliente& c : tabla.rows) {
+    inicios_texto_.push_back(texto_.size());
+    plegar_texto(c.NombreCompleto, texto_);
+    texto_.push_back('\t');
+    plegar_texto(c.Correo, texto_);
+    texto_.push_back('\t');
+    plegar_texto(c.Telefono, texto_);
+    texto_.push_back('\n');
+    inicios_digitos_.push_back(digitos_.size());
+    append_digits(c.Telefono, digitos_);
+    digitos_.push_back('\n');
+  }
+  inicios_texto_.push_back(texto_.size());
+  inicios_digitos_.push_back(digitos_.size());
+  texto_.shrink_to_fit();
+  digitos_.shrink_to_fit();
+}
+
+std::vector<uint32_t> IndiceBusqueda::scan(const std::string& buffer,
+                                           const std::vector<size_t>& inicios,
+                                           std::string_view needle) {
+  std::vector<uint32_t> rows;
+  const char* base = buffer.data();
+  size_t pos = 0;
+  size_t row = 0;
+  while (pos < buffer.size()) {
+    const void* hit = memmem(base + pos, buffer.size() - pos, needle.data(), needle.size());
+    if (hit == nullptr) break;
+    const size_t at = static_cast<const char*>(hit) - base;
+    // Hits come in ascending order, so the row only moves forward.
+    while (inicios[row + 1] <= at) ++row;
+    rows.push_back(static_cast<uint32_t>(row));
+    pos = inicios[row + 1];
+  }
+  return rows;
+}
+
+std::vector<uint32_t> IndiceBusqueda::buscar(const ConsultaBusqueda& consulta) const {
+  const size_t n = size();
+  if (consulta.vacia()) {
+    std::vector<uint32_t> all(n);
+    for (size_t i = 0; i < n; ++i) all[i] = static_cast<uint32_t>(i);
+    return all;
+  }
+  std::vector<uint32_t> rows = scan(texto_, inicios_texto_, consulta.texto);
+  if (consulta.digitos.empty()) return rows;
+  std::vector<uint32_t> by_phone = scan(digitos_, inicios_digitos_, consulta.digitos);
+  std::vector<uint32_t> merged;
+  merged.reserve(rows.size() + by_phone.size());
+  std::set_union(rows.begin(), rows.end(), by_phone.begin(), by_phone.end(),
+                 std::back_inserter(merged));
+  return merged;
+}
+
+}  // namespace vt

@@ -1,0 +1,108 @@
+#include "views/vista_clientes.h"
+
+#include <algorithm>
+
+namespace vt {
+
+int calcular_total_paginas(size_t clientes) {
+  if (clientes == 0) return 1;
+  return static_cast<int>((clientes + kClientesPorPagina - 1) / kClientesPorPagina);
+}
+
+int pagina_tras_cambio(int pagina, int total, std::string_view direccion) {
+  if (direccion == "prev" && pagina > 1) return pagina - 1;
+  if (direccion == "next" && pagina < total) return pagina + 1;
+  return pagina;
+}
+
+std::span<const uint32_t> filas_de_pagina(std::span<const uint32_t> filas, int pagina) {
+  if (pagina < 1) return {};
+  const size_t start = static_cast<size_t>(pagina - 1) * kClientesPorPagina;
+  if (start >= filas.size()) return {};
+  return filas.subspan(start, std::min<size_t>(kClientesPorPagina, filas.size() - start));
+}
+
+std::vector<uint32_t> filtrar_por_segmento(const CustomerTable& tabla, std::string_view filtro) {
+  std::vector<uint32_t> filas;
+  const bool todos = filtro == "Todos";
+  std::optional<Segmento> segmento;
+  if (!todos) {
+    for (Segmento s : kSegmentos) {
+      if (segmento_nombre(s) == filtro) segmento = s;
+    }
+    if (!segmento || !tabla.segmentado) return filas;
+  }
+  for (size_t i = 0; i < tabla.size(); ++i) {
+    if (todos || tabla.rows[i].Segmento_ == *segmento) filas.push_back(static_cast<uint32_t>(i));
+  }
+  return filas;
+}
+
+void VistaClientes::reiniciar(const CustomerTable* tabla, const IndiceBusqueda* indice) {
+  const bool hay_clientes = tabla != nullptr && !tabla->empty();
+  tabla_ = hay_clientes ? tabla : nullptr;
+  indice_ = hay_clientes ? indice : nullptr;
+  filtro_ = "Todos";
+  consulta_ = {};
+  pagina_ = 1;
+  esperando_datos_ = !hay_clientes;
+  recalcular();
+}
+
+void VistaClientes::filtrar(std::string_view filtro) {
+  filtro_ = std::string(filtro);
+  pagina_ = 1;
+  esperando_datos_ = false;
+  recalcular();
+}
+
+void VistaClientes::buscar(std::string_view tecleado) {
+  consulta_ = leer_consulta(tecleado);
+  pagina_ = 1;
+  recalcular();
+}
+
+void VistaClientes::cambiar_pagina(std::string_view direccion) {
+  pagina_ = pagina_tras_cambio(pagina_, calcular_total_paginas(filas_.size()), direccion);
+}
+
+void VistaClientes::recalcular() {
+  filas_.clear();
+  if (tabla_ == nullptr) return;
+  if (consulta_.vacia() || indice_ == nullptr) {
+    filas_ = filtrar_por_segmento(*tabla_, filtro_);
+    return;
+  }
+  std::vector<uint32_t> encontrados = indice_->buscar(consulta_);
+  if (filtro_ == "Todos") {
+    filas_ = std::move(encontrados);
+    return;
+  }
+  const std::vector<uint32_t> del_filtro = filtrar_por_segmento(*tabla_, filtro_);
+  std::set_intersection(encontrados.begin(), encontrados.end(), del_filtro.begin(),
+                        del_filtro.end(), std::back_inserter(filas_));
+}
+
+Paginacion VistaClientes::paginacion() const {
+  Paginacion p;
+  p.pagina_actual = pagina_;
+  p.total_paginas = calcular_total_paginas(filas_.size());
+  p.etiqueta = "Página " + std::to_string(p.pagina_actual) + " de " + std::to_string(p.total_paginas);
+  p.prev_habilitado = p.pagina_actual > 1;
+  p.next_habilitado = p.pagina_actual < p.total_paginas;
+  return p;
+}
+
+std::vector<FilaCliente> VistaClientes::filas_pagina() const {
+  if (esperando_datos_) return {fila_cargue_datos()};
+  if (filas_.empty()) return {fila_sin_clientes(filtro_)};
+  std::vector<FilaCliente> out;
+  const size_t start = static_cast<size_t>(pagina_ - 1) * kClientesPorPagina;
+  const std::span<const uint32_t> page = filas_de_pagina(filas_, pagina_);
+  for (size_t k = 0; k < page.size(); ++k) {
+    out.push_back(fila_cliente(tabla_->rows[page[k]], start + k, tabla_->segmentado));
+  }
+  return out;
+}
+
+}  // namespace vt
