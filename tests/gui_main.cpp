@@ -1,8 +1,10 @@
 // Entry point of the GUI tests: plain GoogleTest; each test builds its own Tk
-// application (see app/gui_fixture.h), so listing the tests needs no display.
+// application (see gui_fixture.h), so listing the tests needs no display.
 #include <gtest/gtest.h>
+#include <tcl.h>
 
 int main(int argc, char** argv) {
+  Tcl_FindExecutable(argv[0]);
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

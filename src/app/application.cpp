@@ -1,0 +1,207 @@
+// Construction of the application object, the main window and its scrolling page.
+#include "app/retention_fidelity_app.h"
+
+#include <iostream>
+
+#include "platform/browser.h"
+#include "platform/delivery.h"
+#include "platform/tk/widgets.h"
+
+namespace vt::app {
+
+using tk::Word;
+
+namespace {
+
+// "Segoe UI" when the system has exactly that family, "Arial" otherwise.
+std::string choose_main_font(tk::Interp& tk) {
+  try {
+    for (const std::string& family : tk.split_list(tk.call({"font", "families"}))) {
+      if (family == "Segoe UI") return family;
+    }
+  } catch (const tk::TclError&) {
+  }
+  return "Arial";
+}
+
+}  // namespace
+
+RetentionFidelityApp::RetentionFidelityApp(tk::Interp& interp, Services svc)
+    : tk(interp), services(svc) {
+  tk.call({"wm", "title", root, "VELORIN TAMBRIX - Panel de Retención y Fidelización"});
+  tk.call({"wm", "geometry", root, "1200x1050"});
+  tk.call({"wm", "minsize", root, 1000, 800});
+  main_font = choose_main_font(tk);
+  init_state();
+  setup_styles();
+  create_widgets();
+  center_window();
+  whatsapp_disponible = verificar_disponibilidad_envio();
+  actualizar_boton_envio();
+}
+
+RetentionFidelityApp::~RetentionFidelityApp() = default;
+
+std::ostream& RetentionFidelityApp::console() {
+  return services.console ? *services.console : std::cout;
+}
+
+void RetentionFidelityApp::center_window() {
+  tk.update_idletasks();
+  const int width = std::stoi(tk.call({"winfo", "width", root}));
+  const int height = std::stoi(tk.call({"winfo", "height", root}));
+  const int screen_w = std::stoi(tk.call({"winfo", "screenwidth", root}));
+  const int screen_h = std::stoi(tk.call({"winfo", "screenheight", root}));
+  const int x = screen_w / 2 - width / 2;
+  const int y = screen_h / 2 - height / 2;
+  // Negative offsets (a screen smaller than the window) are applied as computed.
+  tk.call({"wm", "geometry", root,
+           std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) +
+               "+" + std::to_string(y)});
+}
+
+void RetentionFidelityApp::create_widgets() {
+  std::string main_frame = tk::create(tk, "ttk::frame", root, {"-style", "TFrame"});
+  tk::pack(tk, main_frame, {"-fill", "both", "-expand", 1});
+
+  canvas = tk::create(tk, "canvas", main_frame, {"-bg", BG_COLOR, "-highlightthickness", 0});
+  scrollbar = tk::create(tk, "ttk::scrollbar", main_frame,
+                         {"-orient", "vertical", "-command", tk::list({canvas, "yview"})});
+  tk::configure(tk, canvas, {"-yscrollcommand", tk::list({scrollbar, "set"})});
+
+  page_frame = tk::create(tk, "ttk::frame", canvas, {"-style", "TFrame"});
+  page_window = tk.call({canvas, "create", "window", 0, 0, "-window", page_frame, "-anchor", "nw"});
+
+  tk.call({"bind", page_frame, "<Configure>", tk.create_callback([this] {
+             tk.call({canvas, "configure", "-scrollregion", tk.call({canvas, "bbox", "all"})});
+           })});
+  const std::string on_canvas_size = tk.create_callback([this](tk::Args args) {
+    configure_canvas(std::stoi(args.at(0)));
+    return std::string();
+  });
+  tk.call({"bind", canvas, "<Configure>", on_canvas_size + " %w"});
+
+  const std::string wheel = tk.create_callback([this](tk::Args args) {
+    on_mousewheel(std::stoi(args.at(0)));
+    return std::string();
+  });
+  const std::string wheel_linux = tk.create_callback([this](tk::Args args) {
+    on_mousewheel_linux(std::stoi(args.at(0)));
+    return std::string();
+  });
+  tk.call({"bind", canvas, "<MouseWheel>", wheel + " %D"});
+  tk.call({"bind", page_frame, "<MouseWheel>", wheel + " %D"});
+  tk.call({"bind", page_frame, "<Button-4>", wheel_linux + " %b"});
+  tk.call({"bind", page_frame, "<Button-5>", wheel_linux + " %b"});
+
+  tk::pack(tk, canvas, {"-side", "left", "-fill", "both", "-expand", 1, "-padx", tk::list({20, 0})});
+  tk::pack(tk, scrollbar, {"-side", "right", "-fill", "y", "-padx", tk::list({0, 20})});
+
+  build_header(page_frame);
+  std::string separator = tk::create(tk, "ttk::separator", page_frame, {"-orient", "horizontal"});
+  tk::pack(tk, separator, {"-fill", "x", "-padx", 30, "-pady", 10});
+  create_upload_section(page_frame);
+  create_analysis_section(page_frame);
+  create_campaign_section_mejorada(page_frame);
+  build_footer(page_frame);
+}
+
+void RetentionFidelityApp::configure_canvas(int width) {
+  tk.call({canvas, "itemconfigure", page_window, "-width", width});
+}
+
+void RetentionFidelityApp::on_mousewheel(int delta) {
+  // Truncated toward zero: a fine-grained wheel's +60 scrolls nothing.
+  const int units = -(delta / 120);
+  tk.call({canvas, "yview", "scroll", units, "units"});
+}
+
+void RetentionFidelityApp::on_mousewheel_linux(int button) {
+  if (button == 4) {
+    tk.call({canvas, "yview", "scroll", -1, "units"});
+  } else if (button == 5) {
+    tk.call({canvas, "yview", "scroll", 1, "units"});
+  }
+}
+
+void RetentionFidelityApp::build_header(const std::string& parent) {
+  std::string header = tk::create(tk, "ttk::frame", parent,
+                                  {"-style", "TFrame", "-padding", tk::list({30, 20, 30, 10})});
+  tk::pack(tk, header, {"-fill", "x"});
+
+  std::string logo_row = tk::create(tk, "ttk::frame", header, {"-style", "TFrame"});
+  tk::pack(tk, logo_row, {"-anchor", "w"});
+  std::string mark = tk::create(tk, "label", logo_row,
+                                {"-text", "⚡", "-font", tk::font("Arial", 36), "-bg", BG_COLOR,
+                                 "-fg", PRIMARY_COLOR});
+  tk::pack(tk, mark, {"-side", "left", "-padx", tk::list({0, 15})});
+
+  std::string name_block = tk::create(tk, "ttk::frame", logo_row, {"-style", "TFrame"});
+  tk::pack(tk, name_block, {"-side", "left"});
+  std::string first = tk::create(tk, "ttk::label", name_block,
+                                 {"-text", "VELORIN", "-style", "MainHeader.TLabel"});
+  tk::pack(tk, first, {"-anchor", "w"});
+  std::string rest = tk::create(tk, "ttk::label", name_block,
+                                {"-text", "TAMBRIX", "-font", tk::font(main_font, 16, {"bold"}),
+                                 "-foreground", ACCENT_COLOR});
+  tk::pack(tk, rest, {"-anchor", "w"});
+
+  std::string tagline =
+      tk::create(tk, "ttk::label", header,
+                 {"-text", "Sistema Inteligente de Retención y Fidelización de Clientes", "-font",
+                  tk::font(main_font, 14), "-foreground", "#666"});
+  tk::pack(tk, tagline, {"-anchor", "w", "-pady", tk::list({5, 0})});
+}
+
+void RetentionFidelityApp::build_footer(const std::string& parent) {
+  std::string footer = tk::create(tk, "ttk::frame", parent,
+                                  {"-style", "TFrame", "-padding", tk::list({30, 20, 30, 20})});
+  tk::pack(tk, footer, {"-fill", "x", "-pady", tk::list({20, 0})});
+  std::string separator = tk::create(tk, "ttk::separator", footer, {"-orient", "horizontal"});
+  tk::pack(tk, separator, {"-fill", "x", "-pady", tk::list({0, 20})});
+  std::string info = tk::create(tk, "ttk::frame", footer, {"-style", "TFrame"});
+  tk::pack(tk, info, {"-fill", "x"});
+  std::string left = tk::create(
+      tk, "ttk::label", info,
+      {"-text", "VELORIN TAMBRIX v2.0 | Sistema de Retención y Fidelización", "-font",
+       tk::font(main_font, 9), "-foreground", "#777"});
+  tk::pack(tk, left, {"-side", "left"});
+  std::string right = tk::create(tk, "ttk::label", info,
+                                 {"-text", "Hecho con C++ y Tcl/Tk", "-font",
+                                  tk::font(main_font, 9, {"italic"}), "-foreground", "#777"});
+  tk::pack(tk, right, {"-side", "right"});
+}
+
+// ---- Message boxes and file dialogs ------------------------------------------
+
+void RetentionFidelityApp::show_message(const std::string& icon, const std::string& title,
+                                        const std::string& text) {
+  tk.call({"tk_messageBox", "-parent", root, "-icon", icon, "-type", "ok", "-title", title,
+           "-message", text});
+}
+
+bool RetentionFidelityApp::ask_yes_no(const std::string& title, const std::string& text) {
+  return tk.call({"tk_messageBox", "-parent", root, "-icon", "question", "-type", "yesno",
+                  "-title", title, "-message", text}) == "yes";
+}
+
+std::string RetentionFidelityApp::ask_open_file(const std::string& title,
+                                                const std::vector<Word>& filetypes) {
+  return tk.call({"tk_getOpenFile", "-parent", root, "-title", title, "-filetypes",
+                  tk::list(filetypes)});
+}
+
+std::string RetentionFidelityApp::ask_save_file(const std::string& title,
+                                                const std::string& default_extension,
+                                                const std::vector<Word>& filetypes,
+                                                const std::string& initial_file) {
+  return tk.call({"tk_getSaveFile", "-parent", root, "-title", title, "-defaultextension",
+                  default_extension, "-filetypes", tk::list(filetypes), "-initialfile",
+                  initial_file});
+}
+
+bool RetentionFidelityApp::verificar_disponibilidad_envio() {
+  return services.delivery != nullptr && services.delivery->available();
+}
+
+}  // namespace vt::app

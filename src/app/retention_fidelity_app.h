@@ -1,0 +1,219 @@
+// The application object: owns the whole state, the widgets and every
+// operation of the panel. Its methods are thin: they read widgets and
+// observable values, call the core, and write widgets. They are split over
+// files by subsystem (app/, intake/, analysis/, views/, campaign/, dispatch/).
+//
+// Thread: constructed, used and destroyed on the GUI thread only. The Tcl
+// interpreter, the clock and the services outlive the object.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/cliente.h"
+#include "analysis/segment_counts.h"
+#include "base/clock.h"
+#include "platform/tk/interp.h"
+#include "platform/tk/observable.h"
+
+namespace vt {
+struct PurchaseTable;
+class AudienceIndex;
+class CustomerSearchIndex;
+namespace platform {
+class BrowserOpener;
+class DeliveryFacility;
+}  // namespace platform
+}  // namespace vt
+
+namespace vt::app {
+
+// What the application needs from the outside world. Tests pass fakes.
+struct Services {
+  Clock* clock = nullptr;
+  platform::BrowserOpener* browser = nullptr;
+  platform::DeliveryFacility* delivery = nullptr;
+  std::ostream* console = nullptr;  // standard output in the real program
+};
+
+// The public address of the WhatsApp Web client.
+inline constexpr std::string_view kWhatsAppWebUrl = "https://web.whatsapp.com";
+
+class RetentionFidelityApp {
+ public:
+  // Builds the whole window into the Tk main window of `tk`.
+  RetentionFidelityApp(tk::Interp& tk, Services services);
+  ~RetentionFidelityApp();
+  RetentionFidelityApp(const RetentionFidelityApp&) = delete;
+  RetentionFidelityApp& operator=(const RetentionFidelityApp&) = delete;
+
+  // ---- Start-up and main window -------------------------------------------
+  void create_widgets();
+  void center_window();
+  void configure_canvas(int width);
+  void on_mousewheel(int delta);
+  void on_mousewheel_linux(int button);
+  void setup_styles();
+  // Gives the entry a grey placeholder text; returns the entry.
+  std::string add_placeholder_functionality(const std::string& entry_widget,
+                                            const std::string& placeholder_text);
+
+  // ---- Purchase intake -----------------------------------------------------
+  void create_upload_section(const std::string& parent);
+  void cargar_archivo_excel();
+  void descargar_plantilla();
+  void usar_datos_ejemplo();
+
+  // ---- Customer analysis ---------------------------------------------------
+  void procesar_datos_clientes();
+  void segmentar_clientes();
+  void calcular_estadisticas_segmentos();
+  void mostrar_resumen_segmentacion();
+
+  // ---- Analysis views ------------------------------------------------------
+  void create_analysis_section(const std::string& parent);
+  void analizar_datos();
+  void actualizar_metricas();
+  void actualizar_tabla_clientes();
+  void inicializar_paginacion();
+  void filtrar_clientes(const std::string& filtro);
+  void cambiar_pagina(const std::string& direccion);
+  void actualizar_paginacion();
+  void mostrar_pagina_actual();
+  void limpiar_tabla();
+  void buscar_clientes();
+
+  // ---- Campaign configuration ----------------------------------------------
+  void create_campaign_section_mejorada(const std::string& parent);
+  void mostrar_descripcion_estrategia();
+  void aplicar_ponderacion_estrategia(const std::string& estrategia);
+  void sugerir_estrategia();
+  std::string crear_filtro_rango_mejorado(const std::string& parent, const std::string& label_text,
+                                          tk::IntVar& min_var, tk::IntVar& max_var, int min_val,
+                                          int max_val, const std::string& segmento);
+  void aplicar_estrategia_predefinida(const std::string& estrategia);
+  void cambiar_estado_sliders(const std::string& estado);
+  void actualizar_etiquetas_sliders();
+  void on_slider_move();
+  int64_t calcular_audiencia_en_tiempo_real();
+  void actualizar_boton_envio();
+  void dibujar_grafico_distribucion();
+  void actualizar_checkbuttons_segmentos();
+  void aplicar_plantilla(const std::string& tipo);
+
+  // ---- Dispatch (time slots, session) ---------------------------------------
+  bool mostrar_ventana_franja_horaria(const std::string& mensaje);
+  void verificar_sesion_activa();
+  void actualizar_estado_sesion();
+  bool verificar_disponibilidad_envio();
+  void actualizar_estado_numeros_restringidos();
+
+  // ---- State (fields keep the product's names) ------------------------------
+  tk::Interp& tk;
+  Services services;
+  std::string root = ".";
+  std::string main_font;
+
+  // Palette.
+  const std::string PRIMARY_COLOR = "#7E57C2";
+  const std::string SECONDARY_COLOR = "#9575CD";
+  const std::string ACCENT_COLOR = "#B388FF";
+  const std::string DARK_PURPLE = "#5E35B1";
+  const std::string LIGHT_PURPLE = "#D1C4E9";
+  const std::string BG_COLOR = "#F5F3FF";
+  const std::string CARD_BG = "white";
+  const std::string TEXT_COLOR = "#2D2A44";
+  const std::string SUCCESS_COLOR = "#4CAF50";
+  const std::string WARNING_COLOR = "#FF9800";
+  const std::string ACTIVO_COLOR = "#28a745";
+  const std::string RECURRENTE_COLOR = "#ff9800";
+  const std::string INACTIVO_COLOR = "#dc3545";
+  const std::string PREMIUM_COLOR = "#ffc107";
+  const std::string VERIFY_COLOR = "#2196F3";
+
+  // Plain fields, in construction order.
+  std::shared_ptr<const PurchaseTable> df_compras;  // null: no purchases loaded
+  std::shared_ptr<const CustomerTable> df_clientes;  // null: no analysis yet
+  std::optional<SegmentCounts> segmentos_calculados;
+  std::string estrategia_actual = "Crecimiento Balanceado";
+  std::unique_ptr<tk::BoolVar> var_activos, var_recurrentes, var_inactivos, var_premium;
+  std::unique_ptr<tk::BoolVar> var_personalizar_mensaje;
+  std::unique_ptr<tk::StringVar> var_nombre_empresa;
+  std::set<std::string> numeros_restringidos;
+  bool archivo_restringido_cargado = false;
+  int pagina_actual = 1;
+  int total_paginas = 1;
+  const int clientes_por_pagina = 10;
+  std::string filtro_actual = "Todos";
+  // Positions in df_clientes of the rows the table pages through; null: none.
+  std::shared_ptr<const std::vector<uint32_t>> df_filtrado_actual;
+  std::unique_ptr<tk::IntVar> min_compras_activos, max_compras_activos;
+  std::unique_ptr<tk::IntVar> min_compras_recurrentes, max_compras_recurrentes;
+  std::unique_ptr<tk::IntVar> min_compras_inactivos, max_compras_inactivos;
+  std::unique_ptr<tk::IntVar> min_compras_premium, max_compras_premium;
+  bool modo_inteligente_activo = false;
+  std::array<int64_t, 4> distribucion_actual{};  // by indice(Segmento)
+  std::string canvas_grafico;                     // empty: not built
+  std::string label_audiencia;                    // empty: not built
+  std::unique_ptr<tk::BoolVar> var_ignorar_franja;
+  bool sesion_verificada = false;
+  bool whatsapp_disponible = false;
+  std::unique_ptr<tk::StringVar> estrategia_var;
+
+  // Derived once per segmentation so that every refresh costs constant time.
+  std::shared_ptr<const AudienceIndex> audience_index;
+  std::shared_ptr<const CustomerSearchIndex> search_index;
+
+  // Widgets other parts update or read (empty path: not built yet).
+  std::string canvas, page_frame, page_window, scrollbar;
+  std::string status_label, progress_bar, estado_restringidos_label, boton_limpiar_restringidos;
+  std::string metric_activos, metric_recurrentes, metric_inactivos, metric_premium;
+  std::string change_activos, change_recurrentes, change_inactivos, change_premium;
+  std::string tree, prev_btn, next_btn, pagination_label, total_clientes_label, search_entry;
+  std::string status_indicator, status_text, estado_sesion_label;
+  std::string estrategia_combo, descripcion_label;
+  std::string chk_activos, chk_recurrentes, chk_inactivos, chk_premium;
+  std::string main_btn, verify_btn, message_text, chk_personalizar, entry_empresa;
+  std::map<std::string, std::string> sliders;        // "activos_min" -> slider path
+  std::map<std::string, std::string> slider_labels;  // "activos_min" -> label path
+
+  // The search text typed in the customer table's entry ("" when none).
+  std::string texto_busqueda;
+
+ private:
+  void init_state();
+  void build_header(const std::string& parent);
+  void build_footer(const std::string& parent);
+  void build_metric_cards(const std::string& card);
+  void build_customer_table(const std::string& card);
+  void build_strategy_block(const std::string& panel);
+  void build_visualisation_block(const std::string& panel);
+  void build_filter_block(const std::string& panel);
+  void build_segment_block(const std::string& panel);
+  void build_personalisation_panel(const std::string& parent);
+  void build_message_panel(const std::string& parent);
+  void build_action_row(const std::string& parent);
+  // Runs the analysis chain after a load: customers, segments, cards, table,
+  // suggestion. Shared by the workbook load, the sample load and the analysis run.
+  void run_analysis_chain();
+  std::ostream& console();
+  // Message boxes through the binding ("info", "warning", "error"; yes/no).
+  void show_message(const std::string& icon, const std::string& title, const std::string& text);
+  bool ask_yes_no(const std::string& title, const std::string& text);
+  std::string ask_open_file(const std::string& title, const std::vector<tk::Word>& filetypes);
+  std::string ask_save_file(const std::string& title, const std::string& default_extension,
+                            const std::vector<tk::Word>& filetypes,
+                            const std::string& initial_file);
+  tk::IntVar* range_var(Segmento segmento, bool maximum) const;
+  void on_range_changed();
+};
+
+}  // namespace vt::app

@@ -1,0 +1,84 @@
+// The themed-widget styles and the entry placeholder.
+#include "app/retention_fidelity_app.h"
+
+#include "platform/tk/widgets.h"
+
+namespace vt::app {
+
+using tk::Word;
+
+void RetentionFidelityApp::setup_styles() {
+  auto style = [this](std::initializer_list<Word> words) {
+    std::vector<Word> cmd{"ttk::style"};
+    cmd.insert(cmd.end(), words);
+    tk.call(cmd);
+  };
+  auto font = [this](int size, std::initializer_list<std::string_view> styles = {}) {
+    return tk::font(main_font, size, styles);
+  };
+
+  style({"theme", "use", "clam"});
+  style({"configure", ".", "-background", BG_COLOR, "-foreground", TEXT_COLOR});
+  style({"configure", "TFrame", "-background", BG_COLOR});
+  style({"configure", "Card.TFrame", "-background", CARD_BG, "-relief", "raised",
+         "-borderwidth", 1, "-padding", 25});
+  style({"configure", "Elevated.TFrame", "-background", CARD_BG, "-relief", "solid",
+         "-borderwidth", 1, "-padding", 20});
+  style({"configure", "MainHeader.TLabel", "-font", font(28, {"bold"}), "-foreground",
+         DARK_PURPLE, "-background", BG_COLOR});
+  style({"configure", "Header.TLabel", "-font", font(20, {"bold"}), "-foreground", DARK_PURPLE});
+  style({"configure", "SubHeader.TLabel", "-font", font(16, {"bold"}), "-foreground",
+         PRIMARY_COLOR});
+  style({"configure", "Primary.TButton", "-font", font(11, {"bold"}), "-foreground", "white",
+         "-background", PRIMARY_COLOR, "-borderwidth", 0, "-focusthickness", 3, "-focuscolor",
+         ACCENT_COLOR, "-padding", tk::list({20, 10})});
+  style({"map", "Primary.TButton", "-background",
+         tk::list({"active", DARK_PURPLE, "pressed", DARK_PURPLE}), "-relief",
+         tk::list({"pressed", "sunken", "!pressed", "raised"})});
+  style({"configure", "Secondary.TButton", "-font", font(10), "-foreground", PRIMARY_COLOR,
+         "-background", "white", "-borderwidth", 1, "-relief", "solid"});
+  style({"map", "Secondary.TButton", "-background", tk::list({"active", LIGHT_PURPLE})});
+  style({"configure", "Action.TButton", "-font", font(9), "-foreground", "white", "-background",
+         SECONDARY_COLOR, "-padding", tk::list({10, 5})});
+  style({"configure", "Activo.TButton", "-font", font(10), "-foreground", "white",
+         "-background", ACTIVO_COLOR, "-borderwidth", 1});
+  style({"configure", "Recurrente.TButton", "-font", font(10), "-foreground", "white",
+         "-background", RECURRENTE_COLOR, "-borderwidth", 1});
+  style({"configure", "Inactivo.TButton", "-font", font(10), "-foreground", "white",
+         "-background", INACTIVO_COLOR, "-borderwidth", 1});
+  style({"configure", "Premium.TButton", "-font", font(10), "-foreground", "#333",
+         "-background", PREMIUM_COLOR, "-borderwidth", 1});
+  style({"configure", "Treeview", "-font", font(10), "-rowheight", 30, "-background", "white",
+         "-fieldbackground", "white"});
+  style({"configure", "Treeview.Heading", "-font", font(11, {"bold"}), "-background",
+         LIGHT_PURPLE, "-foreground", DARK_PURPLE, "-relief", "flat"});
+  style({"map", "Treeview.Heading", "-background", tk::list({"active", ACCENT_COLOR})});
+  style({"configure", "Modern.TEntry", "-fieldbackground", "white", "-borderwidth", 2,
+         "-relief", "flat", "-padding", 8});
+  style({"configure", "Modern.Horizontal.TProgressbar", "-background", ACCENT_COLOR,
+         "-troughcolor", LIGHT_PURPLE, "-borderwidth", 0, "-lightcolor", ACCENT_COLOR,
+         "-darkcolor", ACCENT_COLOR});
+}
+
+std::string RetentionFidelityApp::add_placeholder_functionality(
+    const std::string& entry_widget, const std::string& placeholder_text) {
+  tk.call({entry_widget, "insert", 0, placeholder_text});
+  tk.call({entry_widget, "configure", "-foreground", "#a0a0a0"});
+  auto on_focus_in = [this, entry_widget, placeholder_text] {
+    if (tk.call({entry_widget, "get"}) == placeholder_text) {
+      tk.call({entry_widget, "delete", 0, "end"});
+      tk.call({entry_widget, "configure", "-foreground", "#333333"});
+    }
+  };
+  auto on_focus_out = [this, entry_widget, placeholder_text] {
+    if (tk.call({entry_widget, "get"}).empty()) {
+      tk.call({entry_widget, "insert", 0, placeholder_text});
+      tk.call({entry_widget, "configure", "-foreground", "#a0a0a0"});
+    }
+  };
+  tk.call({"bind", entry_widget, "<FocusIn>", tk.create_callback(on_focus_in)});
+  tk.call({"bind", entry_widget, "<FocusOut>", tk.create_callback(on_focus_out)});
+  return entry_widget;
+}
+
+}  // namespace vt::app

@@ -1,0 +1,17 @@
+// Creating a Tcl interpreter with Tk loaded (a fresh main window ".").
+#pragma once
+
+#include <tcl.h>
+
+#include <string>
+
+namespace vt::tk {
+
+// Returns the new interpreter, or null with `error` set when Tcl or Tk cannot
+// start (no display, broken installation). The caller owns the interpreter.
+Tcl_Interp* create_tk_interpreter(std::string* error);
+
+// Runs the Tk event loop until the last main window is destroyed.
+void run_main_loop();
+
+}  // namespace vt::tk
