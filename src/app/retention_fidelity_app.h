@@ -114,7 +114,6 @@ class RetentionFidelityApp {
   void verificar_sesion_activa();
   void actualizar_estado_sesion();
   bool verificar_disponibilidad_envio();
-  void actualizar_estado_numeros_restringidos();
 
   // ---- State (fields keep the product's names) ------------------------------
   tk::Interp& tk;

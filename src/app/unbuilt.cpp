@@ -4,6 +4,4 @@
 namespace vt::app {
 void RetentionFidelityApp::create_upload_section(const std::string&) {}
 void RetentionFidelityApp::create_analysis_section(const std::string&) {}
-void RetentionFidelityApp::create_campaign_section_mejorada(const std::string&) {}
-void RetentionFidelityApp::actualizar_boton_envio() {}
 }  // namespace vt::app
