@@ -43,7 +43,7 @@ ConsultaBusqueda leer_consulta(std::string_view tecleado) {
   return q;
 }
 
-IndiceBusqueda::IndiceBusqueda(const CustomerTable& tabla) {
+CustomerSearchIndex::CustomerSearchIndex(const CustomerTable& tabla) {
   inicios_texto_.reserve(tabla.size() + 1);
   inicios_digitos_.reserve(tabla.size() + 1);
   for (const Cliente& c : tabla.rows) {
@@ -64,7 +64,7 @@ IndiceBusqueda::IndiceBusqueda(const CustomerTable& tabla) {
   digitos_.shrink_to_fit();
 }
 
-std::vector<uint32_t> IndiceBusqueda::scan(const std::string& buffer,
+std::vector<uint32_t> CustomerSearchIndex::scan(const std::string& buffer,
                                            const std::vector<size_t>& inicios,
                                            std::string_view needle) {
   std::vector<uint32_t> rows;
@@ -83,7 +83,7 @@ std::vector<uint32_t> IndiceBusqueda::scan(const std::string& buffer,
   return rows;
 }
 
-std::vector<uint32_t> IndiceBusqueda::buscar(const ConsultaBusqueda& consulta) const {
+std::vector<uint32_t> CustomerSearchIndex::buscar(const ConsultaBusqueda& consulta) const {
   const size_t n = size();
   if (consulta.vacia()) {
     std::vector<uint32_t> all(n);

@@ -29,10 +29,10 @@ ConsultaBusqueda leer_consulta(std::string_view tecleado);
 // Folded search keys of every customer of one customer table, built once per
 // analysis so each keystroke is a scan over two contiguous buffers.
 // Holds no reference to the table: row numbers refer to the table it was built from.
-class IndiceBusqueda {
+class CustomerSearchIndex {
  public:
-  IndiceBusqueda() = default;
-  explicit IndiceBusqueda(const CustomerTable& tabla);
+  CustomerSearchIndex() = default;
+  explicit CustomerSearchIndex(const CustomerTable& tabla);
 
   // Rows (ascending) whose NombreCompleto, Correo or Telefono contains the
   // folded query, or, for a phone-like query, whose phone digits contain its

@@ -58,8 +58,8 @@ CustomerTable tabla() {
   return t;
 }
 
-TEST(IndiceBusqueda, MatchesNameEmailOrPhone) {
-  const IndiceBusqueda idx(tabla());
+TEST(CustomerSearchIndex, MatchesNameEmailOrPhone) {
+  const CustomerSearchIndex idx(tabla());
   const struct {
     const char* query;
     Rows rows;
@@ -83,16 +83,16 @@ TEST(IndiceBusqueda, MatchesNameEmailOrPhone) {
   for (const auto& c : cases) EXPECT_EQ(idx.buscar(leer_consulta(c.query)), c.rows) << c.query;
 }
 
-TEST(IndiceBusqueda, PhoneLikeQueryIgnoresThePhonesPlusSign) {
+TEST(CustomerSearchIndex, PhoneLikeQueryIgnoresThePhonesPlusSign) {
   // As text only phone 0 holds "+573"; as digits phone 2 ("573105550000") matches too.
-  const IndiceBusqueda idx(tabla());
+  const CustomerSearchIndex idx(tabla());
   EXPECT_EQ(idx.buscar(leer_consulta("+573")), (Rows{0, 2}));
 }
 
-TEST(IndiceBusqueda, EmptyQueryAndEmptyTable) {
-  EXPECT_EQ(IndiceBusqueda(tabla()).buscar(leer_consulta("")), (Rows{0, 1, 2, 3}));
-  EXPECT_EQ(IndiceBusqueda(CustomerTable{}).buscar(leer_consulta("ana")), Rows{});
-  EXPECT_EQ(IndiceBusqueda().buscar(leer_consulta("")), Rows{});
+TEST(CustomerSearchIndex, EmptyQueryAndEmptyTable) {
+  EXPECT_EQ(CustomerSearchIndex(tabla()).buscar(leer_consulta("")), (Rows{0, 1, 2, 3}));
+  EXPECT_EQ(CustomerSearchIndex(CustomerTable{}).buscar(leer_consulta("ana")), Rows{});
+  EXPECT_EQ(CustomerSearchIndex().buscar(leer_consulta("")), Rows{});
 }
 
 }  // namespace

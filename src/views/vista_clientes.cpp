@@ -38,7 +38,7 @@ std::vector<uint32_t> filtrar_por_segmento(const CustomerTable& tabla, std::stri
   return filas;
 }
 
-void VistaClientes::reiniciar(const CustomerTable* tabla, const IndiceBusqueda* indice) {
+void VistaClientes::reiniciar(const CustomerTable* tabla, const CustomerSearchIndex* indice) {
   const bool hay_clientes = tabla != nullptr && !tabla->empty();
   tabla_ = hay_clientes ? tabla : nullptr;
   indice_ = hay_clientes ? indice : nullptr;

@@ -54,7 +54,7 @@ class VistaClientes {
   // empty table clears the view entirely (no stale rows or page buttons of the
   // previous data remain). `indice` must have been built from `tabla`; null
   // disables the search.
-  void reiniciar(const CustomerTable* tabla, const IndiceBusqueda* indice);
+  void reiniciar(const CustomerTable* tabla, const CustomerSearchIndex* indice);
 
   // Shows the customers of `filtro` ("Todos" or a segment name) under the
   // current query, from page 1; also when `filtro` is the current one.
@@ -80,7 +80,7 @@ class VistaClientes {
   void recalcular();
 
   const CustomerTable* tabla_ = nullptr;
-  const IndiceBusqueda* indice_ = nullptr;
+  const CustomerSearchIndex* indice_ = nullptr;
   std::string filtro_ = "Todos";
   ConsultaBusqueda consulta_;
   std::vector<uint32_t> filas_;

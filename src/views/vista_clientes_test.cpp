@@ -130,7 +130,7 @@ TEST(VistaClientes, EmptyRefreshClearsThePreviousData) {
 
 TEST(VistaClientes, SearchWithinTheFilter) {
   const CustomerTable t = tabla(30, 7);
-  const IndiceBusqueda idx(t);
+  const CustomerSearchIndex idx(t);
   VistaClientes v;
   v.reiniciar(&t, &idx);
   v.cambiar_pagina("next");
