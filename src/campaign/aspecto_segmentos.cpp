@@ -4,20 +4,28 @@ namespace vt {
 
 std::string_view icono_segmento(Segmento s) {
   switch (s) {
-    case Segmento::kActivos: return "✅ ";
-    case Segmento::kRecurrentes: return "🔄 ";
-    case Segmento::kInactivos: return "⚠️ ";
-    case Segmento::kPremium: return "⭐ ";
+    case Segmento::kActivos:
+      return "✅ ";
+    case Segmento::kRecurrentes:
+      return "🔄 ";
+    case Segmento::kInactivos:
+      return "⚠️ ";
+    case Segmento::kPremium:
+      return "⭐ ";
   }
   return "";
 }
 
 std::string_view color_segmento(Segmento s) {
   switch (s) {
-    case Segmento::kActivos: return "#28a745";
-    case Segmento::kRecurrentes: return "#ff9800";
-    case Segmento::kInactivos: return "#dc3545";
-    case Segmento::kPremium: return "#ffc107";
+    case Segmento::kActivos:
+      return "#28a745";
+    case Segmento::kRecurrentes:
+      return "#ff9800";
+    case Segmento::kInactivos:
+      return "#dc3545";
+    case Segmento::kPremium:
+      return "#ffc107";
   }
   return "";
 }

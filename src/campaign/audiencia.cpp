@@ -53,7 +53,7 @@ int64_t AudienceIndex::contar(Segmento s, int64_t lo, int64_t hi) const {
 }
 
 AudienciaEnVivo calcular_audiencia_en_tiempo_real(const AudienceIndex& idx,
-                                                 const FiltrosCampana& filtros) {
+                                                  const FiltrosCampana& filtros) {
   AudienciaEnVivo a;
   for (Segmento s : kSegmentos) {
     if (!filtros.ticks[indice(s)]) continue;

@@ -48,6 +48,6 @@ struct AudienciaEnVivo {
 // segment's range, bounds inclusive and taken as they are: a maximum of 0
 // counts nobody (unlike the recipient selection). No customers: all zeros.
 AudienciaEnVivo calcular_audiencia_en_tiempo_real(const AudienceIndex& indice,
-                                                 const FiltrosCampana& filtros);
+                                                  const FiltrosCampana& filtros);
 
 }  // namespace vt

@@ -49,20 +49,21 @@ TEST(AudienceIndex, CountsInclusiveRanges) {
     Segmento s;
     int64_t lo, hi, n;
   } cases[] = {
-      {kActivos, 3, 5, 3},   {kActivos, 0, 100, 5},  {kActivos, 0, 0, 0},  {kActivos, 12, 10, 0},
-      {kActivos, -5, 1, 1},  {kActivos, 6, 6, 1},    {kActivos, 7, 1000, 0}, {kPremium, 15, 20, 1},
-      {kPremium, 0, 20, 1},  {kInactivos, 0, 20, 0}, {kRecurrentes, 1, 1, 1},
+      {kActivos, 3, 5, 3},  {kActivos, 0, 100, 5},  {kActivos, 0, 0, 0},     {kActivos, 12, 10, 0},
+      {kActivos, -5, 1, 1}, {kActivos, 6, 6, 1},    {kActivos, 7, 1000, 0},  {kPremium, 15, 20, 1},
+      {kPremium, 0, 20, 1}, {kInactivos, 0, 20, 0}, {kRecurrentes, 1, 1, 1},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(idx.contar(c.s, c.lo, c.hi), c.n) << segmento_nombre(c.s) << " " << c.lo << "-" << c.hi;
+    EXPECT_EQ(idx.contar(c.s, c.lo, c.hi), c.n)
+        << segmento_nombre(c.s) << " " << c.lo << "-" << c.hi;
   }
   EXPECT_EQ(idx.clientes(), 8);
 }
 
 TEST(AudienceIndex, LiveAudienceTicksAndRanges) {
-  const CustomerTable t = tabla({cliente(kActivos, 2), cliente(kRecurrentes, 5),
-                                 cliente(kInactivos, 1), cliente(kPremium, 25),
-                                 cliente(kPremium, 10)});
+  const CustomerTable t =
+      tabla({cliente(kActivos, 2), cliente(kRecurrentes, 5), cliente(kInactivos, 1),
+             cliente(kPremium, 25), cliente(kPremium, 10)});
   const AudienceIndex idx(t);
   FiltrosCampana f;  // start values: 0-10, 3-15, 0-5, 5-20
   EXPECT_EQ(calcular_audiencia_en_tiempo_real(idx, f), (AudienciaEnVivo{{1, 1, 1, 1}, 4}));
@@ -73,7 +74,8 @@ TEST(AudienceIndex, LiveAudienceTicksAndRanges) {
 }
 
 TEST(AudienceIndex, NoCustomersOrNoSegments) {
-  EXPECT_EQ(calcular_audiencia_en_tiempo_real(AudienceIndex(), FiltrosCampana{}), AudienciaEnVivo{});
+  EXPECT_EQ(calcular_audiencia_en_tiempo_real(AudienceIndex(), FiltrosCampana{}),
+            AudienciaEnVivo{});
   CustomerTable unsegmented = tabla({cliente(kActivos, 2)});
   unsegmented.segmentado = false;
   const AudienceIndex idx(unsegmented);
@@ -86,7 +88,8 @@ TEST(AudienceIndex, AgreesWithRowByRowCountIncludingHugeCounts) {
   std::vector<Cliente> rows;
   for (int i = 0; i < 3000; ++i) {
     int64_t compras = 1 + static_cast<int64_t>(rng() % 30);
-    if (i % 500 == 0) compras = 5000 + static_cast<int64_t>(rng() % 100000);  // beyond the dense tables
+    if (i % 500 == 0)
+      compras = 5000 + static_cast<int64_t>(rng() % 100000);  // beyond the dense tables
     rows.push_back(cliente(kSegmentos[rng() % 4], compras));
   }
   const CustomerTable t = tabla(std::move(rows));

@@ -22,14 +22,20 @@ TEST(Estrategias, TableRangesAndEffectivePresets) {
     std::string_view estrategia;
     RangosCompras tabla, efectivos;
   } cases[] = {
-      {"Crecimiento Balanceado", {{{0, 10}, {3, 15}, {0, 5}, {5, 20}}},
+      {"Crecimiento Balanceado",
+       {{{0, 10}, {3, 15}, {0, 5}, {5, 20}}},
        {{{0, 10}, {3, 15}, {0, 5}, {5, 20}}}},
-      {"Retención VIP", {{{5, 15}, {10, 20}, {0, 3}, {15, 30}}},
+      {"Retención VIP",
+       {{{5, 15}, {10, 20}, {0, 3}, {15, 30}}},
        {{{5, 15}, {10, 20}, {0, 3}, {15, 20}}}},
-      {"Reactivación", {{{1, 10}, {2, 12}, {0, 8}, {3, 15}}}, {{{1, 10}, {3, 12}, {0, 8}, {5, 15}}}},
-      {"Conversión agresiva", {{{0, 8}, {1, 10}, {0, 10}, {2, 12}}},
+      {"Reactivación",
+       {{{1, 10}, {2, 12}, {0, 8}, {3, 15}}},
+       {{{1, 10}, {3, 12}, {0, 8}, {5, 15}}}},
+      {"Conversión agresiva",
+       {{{0, 8}, {1, 10}, {0, 10}, {2, 12}}},
        {{{0, 8}, {3, 10}, {0, 10}, {5, 12}}}},
-      {"Personalizado", {{{0, 100}, {0, 100}, {0, 100}, {0, 100}}},
+      {"Personalizado",
+       {{{0, 100}, {0, 100}, {0, 100}, {0, 100}}},
        {{{0, 20}, {3, 20}, {0, 20}, {5, 20}}}},
   };
   for (const auto& c : cases) {
@@ -51,7 +57,9 @@ TEST(Estrategias, Weighting) {
       {"Retención VIP", {kPremium, kRecurrentes}, {false, true, false, true}},
       {"Reactivación", {kInactivos, kActivos, kRecurrentes}, {true, true, true, false}},
       {"Conversión agresiva", {kInactivos, kActivos}, {true, false, true, false}},
-      {"Crecimiento Balanceado", {kActivos, kRecurrentes, kInactivos, kPremium}, {true, true, true, true}},
+      {"Crecimiento Balanceado",
+       {kActivos, kRecurrentes, kInactivos, kPremium},
+       {true, true, true, true}},
       {"Personalizado", {}, {false, false, false, false}},
       {"cualquier otra", {}, {false, false, false, false}},
   };

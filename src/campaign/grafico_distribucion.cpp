@@ -63,7 +63,8 @@ DibujoGrafico dibujar_grafico_distribucion(const std::array<int64_t, 4>& distrib
     }
     x += ancho;
   }
-  d.elementos.push_back(ElementoGrafico::rectangulo(kIzquierda, kArriba, kDerecha, kAbajo, "", "#ddd"));
+  d.elementos.push_back(
+      ElementoGrafico::rectangulo(kIzquierda, kArriba, kDerecha, kAbajo, "", "#ddd"));
   d.etiqueta_audiencia = "🎯 Audiencia alcanzada: " + std::to_string(total) + " clientes";
   return d;
 }

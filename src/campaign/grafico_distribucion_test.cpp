@@ -34,8 +34,8 @@ TEST(GraficoDistribucion, EmptyState) {
   DibujoGrafico d = dibujar_grafico_distribucion({0, 0, 0, 0});
   ASSERT_EQ(d.elementos.size(), 1u);
   EXPECT_EQ(d.elementos[0],
-            ElementoGrafico::texto_en(150, 50, "No hay clientes que cumplan\nlos criterios actuales",
-                                      "#666", 10, false));
+            ElementoGrafico::texto_en(
+                150, 50, "No hay clientes que cumplan\nlos criterios actuales", "#666", 10, false));
   EXPECT_FALSE(d.etiqueta_audiencia);  // the label keeps its last text
 }
 
@@ -71,8 +71,8 @@ TEST(GraficoDistribucion, SixWithOnePremiumGetsALabel) {
 
 TEST(GraficoDistribucion, OneSegmentFillsTheBar) {
   DibujoGrafico d = dibujar_grafico_distribucion({0, 0, 4, 0});
-  EXPECT_EQ(barras(d),
-            std::vector<ElementoGrafico>{ElementoGrafico::rectangulo(10, 10, 290, 90, "#dc3545", "")});
+  EXPECT_EQ(barras(d), std::vector<ElementoGrafico>{
+                           ElementoGrafico::rectangulo(10, 10, 290, 90, "#dc3545", "")});
   EXPECT_EQ(textos(d), std::vector<ElementoGrafico>{etiqueta(150, "Inactivos\n4")});
 }
 

@@ -14,7 +14,7 @@ inline constexpr std::string_view kNombreEmpresaInicial = "NOMBRE DE TU EMPRESA"
 
 // The template buttons, in order; "Oferta especial" is the message box's initial text.
 inline constexpr std::array<std::string_view, 4> kPlantillas = {"Oferta especial", "Recordatorio",
-                                                               "Reactivación", "Personalizado"};
+                                                                "Reactivación", "Personalizado"};
 
 // The template's text (lines joined by "\n", no line break at the end), with
 // its placeholders unreplaced; no value for a name that is no template.

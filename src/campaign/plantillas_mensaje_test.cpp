@@ -61,8 +61,8 @@ TEST(PlantillasMensaje, Personalisation) {
   for (const auto& c : cases) {
     EXPECT_EQ(preparar_mensaje_personalizado(c.base, c.nombre, c.empresa), c.esperado) << c.base;
   }
-  const std::string oferta = preparar_mensaje_personalizado(
-      *plantilla_mensaje("Oferta especial"), "Luis", kNombreEmpresaInicial);
+  const std::string oferta = preparar_mensaje_personalizado(*plantilla_mensaje("Oferta especial"),
+                                                            "Luis", kNombreEmpresaInicial);
   EXPECT_EQ(count(oferta, "NOMBRE DE TU EMPRESA"), 2u);
   EXPECT_EQ(count(oferta, "["), 1u);  // only [Enlace personalizado] is left
 }

@@ -24,14 +24,19 @@ int64_t& valor_en(RangosCompras& rangos, ValorRango v) {
   return v.extremo == Extremo::kMinimo ? r.minimo : r.maximo;
 }
 
-RangosCompras rangos_iniciales() { return {{{0, 10}, {3, 15}, {0, 5}, {5, 20}}}; }
+RangosCompras rangos_iniciales() {
+  return {{{0, 10}, {3, 15}, {0, 5}, {5, 20}}};
+}
 
 LimitesSlider limites_slider(Segmento s) {
   switch (s) {
-    case Segmento::kRecurrentes: return {3, 20};
-    case Segmento::kPremium: return {5, 20};
+    case Segmento::kRecurrentes:
+      return {3, 20};
+    case Segmento::kPremium:
+      return {5, 20};
     case Segmento::kActivos:
-    case Segmento::kInactivos: break;
+    case Segmento::kInactivos:
+      break;
   }
   return {0, 20};
 }
@@ -43,7 +48,8 @@ int64_t ajustar_a_limites(Segmento s, int64_t valor) {
 
 RangosCompras ajustar_a_limites(const RangosCompras& rangos) {
   RangosCompras out = rangos;
-  for (ValorRango v : kValoresRango) valor_en(out, v) = ajustar_a_limites(v.segmento, leer_valor(rangos, v));
+  for (ValorRango v : kValoresRango)
+    valor_en(out, v) = ajustar_a_limites(v.segmento, leer_valor(rangos, v));
   return out;
 }
 

@@ -27,9 +27,9 @@ TEST(RangosCompras, BoundRule) {
     Segmento s;
     int64_t in, out;
   } cases[] = {
-      {kActivos, -1, 0},     {kActivos, 0, 0},       {kActivos, 21, 20},  {kRecurrentes, 1, 3},
-      {kRecurrentes, 3, 3},  {kRecurrentes, 20, 20}, {kInactivos, 12, 12}, {kPremium, 30, 20},
-      {kPremium, 4, 5},      {kPremium, 100, 20},
+      {kActivos, -1, 0},    {kActivos, 0, 0},       {kActivos, 21, 20},   {kRecurrentes, 1, 3},
+      {kRecurrentes, 3, 3}, {kRecurrentes, 20, 20}, {kInactivos, 12, 12}, {kPremium, 30, 20},
+      {kPremium, 4, 5},     {kPremium, 100, 20},
   };
   for (const auto& c : cases) EXPECT_EQ(ajustar_a_limites(c.s, c.in), c.out);
   // The minimum may stay above the maximum.

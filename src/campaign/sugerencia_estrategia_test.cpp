@@ -14,21 +14,21 @@ TEST(SugerenciaEstrategia, RulesInOrderWithStrictComparisons) {
     SegmentCounts c;
     std::string_view estrategia;
   } cases[] = {
-      {counts(8, 5, 6, 3), "Crecimiento Balanceado"},   // rule 3
-      {counts(2, 3, 2, 3), "Crecimiento Balanceado"},   // P+R exactly 60: rule 5
-      {counts(4, 2, 4, 0), "Reactivación"},             // R exactly 20 fails rule 3; rule 4
+      {counts(8, 5, 6, 3), "Crecimiento Balanceado"},     // rule 3
+      {counts(2, 3, 2, 3), "Crecimiento Balanceado"},     // P+R exactly 60: rule 5
+      {counts(4, 2, 4, 0), "Reactivación"},               // R exactly 20 fails rule 3; rule 4
       {counts(10, 10, 25, 5), "Crecimiento Balanceado"},  // I exactly 50, A+R exactly 40
-      {counts(1, 1, 6, 2), "Conversión agresiva"},      // rule 2
-      {counts(0, 4, 0, 3), "Retención VIP"},            // rule 1 before anything else
+      {counts(1, 1, 6, 2), "Conversión agresiva"},        // rule 2
+      {counts(0, 4, 0, 3), "Retención VIP"},              // rule 1 before anything else
       {counts(0, 0, 0, 1), "Retención VIP"},
       {counts(0, 0, 1, 0), "Conversión agresiva"},
       {counts(1, 0, 0, 0), "Crecimiento Balanceado"},
   };
   for (const auto& c : cases) {
     SugerenciaEstrategia s = sugerir_estrategia(c.c);
-    EXPECT_EQ(s.estrategia, c.estrategia) << c.c.por_segmento[0] << "/" << c.c.por_segmento[1]
-                                          << "/" << c.c.por_segmento[2] << "/"
-                                          << c.c.por_segmento[3];
+    EXPECT_EQ(s.estrategia, c.estrategia)
+        << c.c.por_segmento[0] << "/" << c.c.por_segmento[1] << "/" << c.c.por_segmento[2] << "/"
+        << c.c.por_segmento[3];
     EXPECT_TRUE(s.aplicar_ponderacion);
   }
 }
@@ -41,8 +41,8 @@ TEST(SugerenciaEstrategia, ConsoleText) {
 }
 
 TEST(SugerenciaEstrategia, NothingToGoOn) {
-  for (const std::optional<SegmentCounts>& c : {std::optional<SegmentCounts>{},
-                                                std::optional<SegmentCounts>{counts(0, 0, 0, 0)}}) {
+  for (const std::optional<SegmentCounts>& c :
+       {std::optional<SegmentCounts>{}, std::optional<SegmentCounts>{counts(0, 0, 0, 0)}}) {
     SugerenciaEstrategia s = sugerir_estrategia(c);
     EXPECT_EQ(s.estrategia, "Crecimiento Balanceado");
     EXPECT_FALSE(s.aplicar_ponderacion);

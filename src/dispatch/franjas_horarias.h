@@ -32,9 +32,9 @@ inline constexpr std::array<Franja, 3> franjas_horarias = {{
 
 // The slot an hour falls in, or the next one and how long until it.
 struct FranjaActual {
-  std::string_view nombre;              // a slot name of franjas_horarias
-  bool recomendada = false;             // the hour lies inside that slot
-  std::optional<int> horas_faltantes;   // whole hours to wait; no value when recommended
+  std::string_view nombre;             // a slot name of franjas_horarias
+  bool recomendada = false;            // the hour lies inside that slot
+  std::optional<int> horas_faltantes;  // whole hours to wait; no value when recommended
 
   friend bool operator==(const FranjaActual&, const FranjaActual&) = default;
 };

@@ -5,7 +5,9 @@
 namespace vt {
 namespace {
 
-DateTime at(int hour, int minute) { return *DateTime::from_civil(2024, 3, 5, hour, minute); }
+DateTime at(int hour, int minute) {
+  return *DateTime::from_civil(2024, 3, 5, hour, minute);
+}
 
 TEST(FranjasHorarias, CurrentSlotByHourIgnoringMinutes) {
   struct Case {

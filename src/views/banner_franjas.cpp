@@ -13,9 +13,9 @@ BannerFranjas banner_franjas(DateTime now) {
   if (actual.recomendada) {
     banner.estado = "✅ Hora actual: " + hora + " - En franja recomendada: " + franja;
   } else {
-    banner.estado = "⚠️ Hora actual: " + hora + " - Fuera de franja recomendada. Próxima: " +
-                    franja + " (" + std::to_string(actual.horas_faltantes.value_or(0)) +
-                    " hora(s))";
+    banner.estado = "⚠️ Hora actual: " + hora +
+                    " - Fuera de franja recomendada. Próxima: " + franja + " (" +
+                    std::to_string(actual.horas_faltantes.value_or(0)) + " hora(s))";
   }
   for (const Franja& f : franjas_horarias) {
     if (!banner.franjas.empty()) banner.franjas += " | ";

@@ -10,9 +10,9 @@
 namespace vt {
 
 struct BannerFranjas {
-  std::string estado;  // the status line
-  bool en_franja;      // true: shown in the success colour; false: the warning colour
-  std::string franjas; // every slot's display text, joined by " | "
+  std::string estado;   // the status line
+  bool en_franja;       // true: shown in the success colour; false: the warning colour
+  std::string franjas;  // every slot's display text, joined by " | "
 };
 
 // The banner for the local time `now` (HH:MM on a 24-hour clock).

@@ -5,7 +5,9 @@
 namespace vt {
 namespace {
 
-DateTime at(int hour, int minute) { return *DateTime::from_civil(2024, 3, 5, hour, minute); }
+DateTime at(int hour, int minute) {
+  return *DateTime::from_civil(2024, 3, 5, hour, minute);
+}
 
 TEST(BannerFranjas, StatusLineAndColour) {
   struct Case {
@@ -14,16 +16,19 @@ TEST(BannerFranjas, StatusLineAndColour) {
     bool en_franja;
   } cases[] = {
       {13, 5,
-       "⚠️ Hora actual: 13:05 - Fuera de franja recomendada. Próxima: ☀️ Tarde (15:00 - 18:00) "
+       "⚠️ Hora actual: 13:05 - Fuera de franja recomendada. Próxima: ☀️ Tarde (15:00 - "
+       "18:00) "
        "(2 hora(s))",
        false},
       {12, 59, "✅ Hora actual: 12:59 - En franja recomendada: 🌅 Mañana (09:00 - 12:00)", true},
       {22, 10,
-       "⚠️ Hora actual: 22:10 - Fuera de franja recomendada. Próxima: 🌅 Mañana (09:00 - 12:00) "
+       "⚠️ Hora actual: 22:10 - Fuera de franja recomendada. Próxima: 🌅 Mañana (09:00 - "
+       "12:00) "
        "(11 hora(s))",
        false},
       {7, 3,
-       "⚠️ Hora actual: 07:03 - Fuera de franja recomendada. Próxima: 🌅 Mañana (09:00 - 12:00) "
+       "⚠️ Hora actual: 07:03 - Fuera de franja recomendada. Próxima: 🌅 Mañana (09:00 - "
+       "12:00) "
        "(2 hora(s))",
        false},
   };
@@ -35,8 +40,9 @@ TEST(BannerFranjas, StatusLineAndColour) {
 }
 
 TEST(BannerFranjas, AllSlotsLine) {
-  EXPECT_EQ(banner_franjas(at(10, 0)).franjas,
-            "🌅 Mañana (09:00 - 12:00) | ☀️ Tarde (15:00 - 18:00) | 🌙 Noche (19:00 - 21:00)");
+  EXPECT_EQ(
+      banner_franjas(at(10, 0)).franjas,
+      "🌅 Mañana (09:00 - 12:00) | ☀️ Tarde (15:00 - 18:00) | 🌙 Noche (19:00 - 21:00)");
 }
 
 }  // namespace

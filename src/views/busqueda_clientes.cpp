@@ -11,7 +11,9 @@
 namespace vt {
 namespace {
 
-bool es_digito(char c) { return c >= '0' && c <= '9'; }
+bool es_digito(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Digits of a phone-like query, or empty when the query holds anything else.
 std::string digitos_de_telefono(std::string_view q) {
@@ -65,8 +67,8 @@ CustomerSearchIndex::CustomerSearchIndex(const CustomerTable& tabla) {
 }
 
 std::vector<uint32_t> CustomerSearchIndex::scan(const std::string& buffer,
-                                           const std::vector<size_t>& inicios,
-                                           std::string_view needle) {
+                                                const std::vector<size_t>& inicios,
+                                                std::string_view needle) {
   std::vector<uint32_t> rows;
   const char* base = buffer.data();
   size_t pos = 0;

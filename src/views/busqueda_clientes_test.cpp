@@ -19,12 +19,14 @@ TEST(PlegadoTexto, CaseAccentsAndSpacing) {
       {"ÀÉÎÕÜÇ àéîõüç", "aeiouc aeiouc"},
       {"Straße Æsir Œuvre", "strasse aesir oeuvre"},
       {"Łódź Škoda Ğül", "lodz skoda gul"},
-      {"Jose\xCC\x81", "jose"},                     // e + combining acute
+      {"Jose\xCC\x81", "jose"},  // e + combining acute
       {"  Ana \t\n María\xC2\xA0 López  ", "ana maria lopez"},
-      {"a\x01" "b", "ab"},                           // control characters vanish
+      {"a\x01"
+       "b",
+       "ab"},  // control characters vanish
       {"+57 (300) 123-45.67", "+57 (300) 123-45.67"},
-      {"Δέλτα 😀 ×", "Δέλτα 😀 ×"},                 // other scripts as they are
-      {"\xFF\xC3", "\xFF\xC3"},                      // stray bytes as they are
+      {"Δέλτα 😀 ×", "Δέλτα 😀 ×"},  // other scripts as they are
+      {"\xFF\xC3", "\xFF\xC3"},    // stray bytes as they are
   };
   for (const auto& c : cases) EXPECT_EQ(plegar_texto(c.in), c.out) << c.in;
 }
@@ -37,8 +39,12 @@ TEST(LeerConsulta, PlaceholderBlankAndPhoneLike) {
   const struct {
     const char* in;
     const char* digitos;
-  } cases[] = {{"300 123", "300123"}, {"+57 (300)-12.3", "57300123"}, {"3001234567", "3001234567"},
-               {"abc1", ""}, {"+", ""}, {"12/05", ""}};
+  } cases[] = {{"300 123", "300123"},
+               {"+57 (300)-12.3", "57300123"},
+               {"3001234567", "3001234567"},
+               {"abc1", ""},
+               {"+", ""},
+               {"12/05", ""}};
   for (const auto& c : cases) EXPECT_EQ(leer_consulta(c.in).digitos, c.digitos) << c.in;
 }
 
@@ -51,10 +57,10 @@ CustomerTable tabla() {
     c.Correo = correo;
     t.rows.push_back(c);
   };
-  add("+573001234567", "José Núñez", "jose.nunez@ejemplo.com");   // 0
-  add("3009876543", "María López", "MLOPEZ@Ejemplo.com");          // 1
-  add("573105550000", "Ana Peña", "ana@ejemplo.com");              // 2
-  add("3201112233", "Juan Pérez", "juan123@ejemplo.com");          // 3
+  add("+573001234567", "José Núñez", "jose.nunez@ejemplo.com");  // 0
+  add("3009876543", "María López", "MLOPEZ@Ejemplo.com");        // 1
+  add("573105550000", "Ana Peña", "ana@ejemplo.com");            // 2
+  add("3201112233", "Juan Pérez", "juan123@ejemplo.com");        // 3
   return t;
 }
 
@@ -69,15 +75,15 @@ TEST(CustomerSearchIndex, MatchesNameEmailOrPhone) {
       {"maría", {1}},
       {"mlopez@ejemplo", {1}},
       {"PEÑA", {2}},
-      {"pe", {1, 2, 3}},                    // López, Peña, Pérez
+      {"pe", {1, 2, 3}},  // López, Peña, Pérez
       {"ejemplo.com", {0, 1, 2, 3}},
-      {"300 123 45", {0}},                  // digits anywhere in the phone
+      {"300 123 45", {0}},  // digits anywhere in the phone
       {"(300) 987-6543", {1}},
       {"+57 310", {2}},
       {"57", {0, 2}},
-      {"123", {0, 3}},                      // phone 0 and the e-mail of 3
+      {"123", {0, 3}},  // phone 0 and the e-mail of 3
       {"zz", {}},
-      {"nunez\tjose", {}},                  // no match across fields
+      {"nunez\tjose", {}},  // no match across fields
       {"gmail", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(idx.buscar(leer_consulta(c.query)), c.rows) << c.query;

@@ -39,8 +39,8 @@ TEST(FilasClientes, UnsegmentedRecord) {
 TEST(FilasClientes, Placeholders) {
   EXPECT_EQ(fila_cargue_datos(), (FilaCliente{"#001", "Cargue datos para comenzar", "Esperando...",
                                               "N/A", "N/A", "N/A"}));
-  EXPECT_EQ(fila_sin_clientes("Premium"), (FilaCliente{"#001", "No hay clientes para mostrar",
-                                                       "Premium", "N/A", "N/A", "N/A"}));
+  EXPECT_EQ(fila_sin_clientes("Premium"),
+            (FilaCliente{"#001", "No hay clientes para mostrar", "Premium", "N/A", "N/A", "N/A"}));
 }
 
 }  // namespace

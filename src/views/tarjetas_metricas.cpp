@@ -17,7 +17,8 @@ TextosMetricas textos_metricas(const std::optional<SegmentCounts>& counts) {
     t.cantidades[indice(s)] = group_thousands(n);
     t.porcentajes[indice(s)] =
         counts->total > 0
-            ? format_fixed(static_cast<double>(n) / static_cast<double>(counts->total) * 100, 1) + "%"
+            ? format_fixed(static_cast<double>(n) / static_cast<double>(counts->total) * 100, 1) +
+                  "%"
             : "0%";
   }
   t.total = "Total: " + group_thousands(counts->total) + " clientes";

@@ -19,11 +19,12 @@ TEST(TextosMetricas, NoCountsAndZeroCounts) {
 
 TEST(TextosMetricas, GroupedCountsAndOneDecimalShares) {
   EXPECT_EQ(textos_metricas(counts(1, 1, 1, 0)),
-            (TextosMetricas{{"1", "1", "1", "0"}, {"33.3%", "33.3%", "33.3%", "0.0%"},
-                            "Total: 3 clientes"}));
-  EXPECT_EQ(textos_metricas(counts(0, 0, 1234, 0)),
-            (TextosMetricas{{"0", "0", "1,234", "0"}, {"0.0%", "0.0%", "100.0%", "0.0%"},
-                            "Total: 1,234 clientes"}));
+            (TextosMetricas{
+                {"1", "1", "1", "0"}, {"33.3%", "33.3%", "33.3%", "0.0%"}, "Total: 3 clientes"}));
+  EXPECT_EQ(
+      textos_metricas(counts(0, 0, 1234, 0)),
+      (TextosMetricas{
+          {"0", "0", "1,234", "0"}, {"0.0%", "0.0%", "100.0%", "0.0%"}, "Total: 1,234 clientes"}));
   EXPECT_EQ(textos_metricas(counts(2, 1, 0, 0)).porcentajes[0], "66.7%");
   EXPECT_EQ(textos_metricas(counts(1234567, 0, 0, 0)).total, "Total: 1,234,567 clientes");
 }

@@ -87,7 +87,8 @@ Paginacion VistaClientes::paginacion() const {
   Paginacion p;
   p.pagina_actual = pagina_;
   p.total_paginas = calcular_total_paginas(filas_.size());
-  p.etiqueta = "Página " + std::to_string(p.pagina_actual) + " de " + std::to_string(p.total_paginas);
+  p.etiqueta =
+      "Página " + std::to_string(p.pagina_actual) + " de " + std::to_string(p.total_paginas);
   p.prev_habilitado = p.pagina_actual > 1;
   p.next_habilitado = p.pagina_actual < p.total_paginas;
   return p;

@@ -17,7 +17,7 @@ CustomerTable tabla(size_t n, size_t premium_every = 0) {
     c.NombreCompleto = "Cliente " + std::to_string(i);
     c.NumCompras = 1;
     c.Segmento_ = premium_every != 0 && i % premium_every == premium_every - 1 ? Segmento::kPremium
-                                                                              : Segmento::kActivos;
+                                                                               : Segmento::kActivos;
     t.rows.push_back(c);
   }
   return t;
