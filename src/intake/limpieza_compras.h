@@ -1,0 +1,88 @@
+// Cleaning of purchase rows as they come from a workbook: the column check,
+// `corregir_errores_datos`, and the streaming form used while a workbook loads.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/cell.h"
+#include "base/result.h"
+#include "intake/purchase_table.h"
+
+namespace vt {
+
+// The headings every purchase workbook must have, in the order they are checked.
+inline constexpr std::array<std::string_view, 5> kColumnasRequeridas = {
+    "Nombre", "Apellido", "Telefono", "Correo", "UltimaCompra"};
+
+// What an empty cell becomes in `Nombre` and `Correo` (`Apellido` becomes "").
+inline constexpr std::string_view kNombreNoEspecificado = "No especificado";
+inline constexpr std::string_view kCorreoNoEspecificado = "no-especificado@ejemplo.com";
+
+// The first required heading (in the order above) that `headings` lacks.
+// Headings match exactly: "Teléfono" or "Telefono " are not "Telefono".
+std::optional<std::string_view> columna_requerida_faltante(std::span<const std::string> headings);
+
+// "Falta la columna requerida: {col}" for the first missing heading, or Ok.
+Status verificar_columnas_requeridas(std::span<const std::string> headings);
+
+// Cleans one row at a time under a fixed set of headings. Each step applies
+// only when its column exists:
+//   UltimaCompra  read as a date (leer_fecha_celda); unreadable gives empty
+//   Nombre        empty cell -> "No especificado", else text form trimmed
+//   Apellido      empty cell -> "", else text form trimmed
+//   Correo        empty cell -> kCorreoNoEspecificado, else text form trimmed
+//   Telefono      text form by the phone cleaning rule; "" drops the row
+// A cell holding only blanks is not empty: it becomes "". Other columns pass
+// unchanged. Where a heading repeats, its first column is the one cleaned.
+class LimpiadorFilaCompra {
+ public:
+  explicit LimpiadorFilaCompra(std::span<const std::string> headings);
+
+  // Cleans `cells` (one per heading) into `out`; false when the row is dropped.
+  // Texts in `out` point into `cells` or into this object and stay valid until
+  // the next call.
+  bool limpiar(std::span<const CellRef> cells, std::vector<CellRef>& out);
+
+ private:
+  CellRef texto_limpio(const CellRef& cell, std::string_view si_vacia, std::string& buffer);
+
+  std::optional<size_t> nombre_, apellido_, telefono_, correo_, fecha_;
+  std::string nombre_buf_, apellido_buf_, correo_buf_, telefono_buf_;
+};
+
+// Returns a cleaned copy of `compras`; rows in the same order, minus those
+// whose cleaned phone is empty. `compras` is not changed.
+PurchaseTable corregir_errores_datos(const PurchaseTable& compras);
+
+// Builds the cleaned purchase table while a workbook streams in: give it the
+// headings, then each row; the result equals corregir_errores_datos applied to
+// the whole table as read, without ever holding the uncleaned table.
+//
+//   auto builder = PurchaseTableBuilder::start(headings);  // error: missing column
+//   builder->add_row(cells);  ...
+//   PurchaseTable df_compras = std::move(*builder).finish();
+class PurchaseTableBuilder {
+ public:
+  // Fails with "Falta la columna requerida: {col}" when a required heading is missing.
+  static Result<PurchaseTableBuilder> start(std::vector<std::string> headings);
+
+  // Cleans and appends one row (one cell per heading; texts are copied).
+  void add_row(std::span<const CellRef> cells);
+
+  size_t row_count() const { return table_.row_count(); }
+  PurchaseTable finish() && { return std::move(table_); }
+
+ private:
+  explicit PurchaseTableBuilder(std::vector<std::string> headings);
+
+  PurchaseTable table_;
+  LimpiadorFilaCompra limpiador_;
+  std::vector<CellRef> scratch_;
+};
+
+}  // namespace vt

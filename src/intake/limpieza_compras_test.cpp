@@ -1,0 +1,188 @@
+#include "intake/limpieza_compras.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "intake/compras_fixture_test_util.h"
+
+namespace vt {
+namespace {
+
+using namespace vt::testing;
+
+std::string date_text(const CellRef& c) {
+  return c.type == CellType::kDateTime ? c.date_time.format("%Y-%m-%d %H:%M") : "";
+}
+
+TEST(ColumnasRequeridas, FirstMissingInCheckOrder) {
+  struct Case {
+    std::vector<std::string> headings;
+    const char* error;  // "" when all are there
+  } cases[] = {
+      {{"Nombre", "Apellido", "Telefono", "Correo", "UltimaCompra"}, ""},
+      {{"UltimaCompra", "Ciudad", "Correo", "Telefono", "Apellido", "Nombre"}, ""},
+      {{"Nombre", "Apellido", "Telefono", "UltimaCompra"}, "Falta la columna requerida: Correo"},
+      {{"Apellido", "Telefono", "Correo"}, "Falta la columna requerida: Nombre"},
+      {{"Nombre", "Apellido", "Teléfono", "Correo", "UltimaCompra"},
+       "Falta la columna requerida: Telefono"},
+      {{"Nombre", "Apellido", "Telefono ", "Correo", "UltimaCompra"},
+       "Falta la columna requerida: Telefono"},
+      {{"nombre", "Apellido", "Telefono", "Correo", "UltimaCompra"},
+       "Falta la columna requerida: Nombre"},
+      {{}, "Falta la columna requerida: Nombre"},
+  };
+  for (const Case& c : cases) {
+    Status s = verificar_columnas_requeridas(c.headings);
+    EXPECT_EQ(s.ok() ? "" : s.error().message, c.error);
+    auto builder = PurchaseTableBuilder::start(c.headings);
+    EXPECT_EQ(builder.ok() ? "" : builder.error().message, c.error);
+  }
+}
+
+TEST(CorregirErroresDatos, FixtureRowsAsTheReadmeStates) {
+  PurchaseTable raw = tabla_fixture();
+  PurchaseTable t = corregir_errores_datos(raw);
+  EXPECT_EQ(raw, tabla_fixture());  // the input is not changed
+  ASSERT_EQ(t.row_count(), 14u);    // rows 11 and 12 dropped
+  ASSERT_EQ(t.headings(), encabezados_fixture());
+
+  struct Expected {
+    const char* ciudad;
+    const char* nombre;
+    const char* apellido;
+    const char* telefono;
+    const char* correo;
+    const char* fecha;  // "" for no date
+  } rows[] = {
+      {"Bogotá", "Ana", "Gómez", "3001234567", "ana@ejemplo.co", "2024-03-05 00:00"},
+      {"Bogotá", "Ana", "Gómez", "3001234567", "ana@ejemplo.co", "2024-04-05 14:30"},
+      {"Cali", "Luis", "Pérez", "3109876543", "luis@ejemplo.co", "2024-01-15 00:00"},
+      {"Cali", "Luis", "Pérez", "3109876543", "no-especificado@ejemplo.com", "2024-03-05 00:00"},
+      {"Cali", "Luis", "Pérez", "3109876543", "luis@ejemplo.co", "2024-02-20 00:00"},
+      {"Medellín", "No especificado", "Ruiz", "+573205550101", "x@ejemplo.co",
+       "2023-12-24 00:00"},
+      {"Medellín", "María José", "", "573205550101", "mj@ejemplo.co", "2024-05-01 00:00"},
+      {"Pasto", "Óscar", "Muñoz", "3001234567", "oscar@ejemplo.co", "2024-02-29 00:00"},
+      {"Cusco", "Ñusta", "Díaz", "3157778899", "nusta@ejemplo.co", ""},
+      {"Cusco", "Ñusta", "Díaz", "3157778899", "nusta@ejemplo.co", ""},
+      {"Quito", "Carla", "Vélez", "+15551234567", "carla@ejemplo.co", "2024-06-30 23:59"},
+      {"Quito", "Carla", "Vélez", "+15551234567", "carla@ejemplo.co", "2024-06-30 23:59"},
+      {"Lima", "Pedro", "", "57+300", "p@ejemplo.co", "2024-07-07 00:00"},
+      {"Lima", "Rosa", "León", "3004445566", "rosa@ejemplo.co", "2024-01-01 00:00"},
+  };
+  for (size_t r = 0; r < t.row_count(); ++r) {
+    const Expected& e = rows[r];
+    SCOPED_TRACE(r);
+    for (size_t c = 0; c < 5; ++c) EXPECT_EQ(t.cell(r, c).type, CellType::kText);
+    EXPECT_EQ(t.cell(r, 0).text, e.ciudad);  // the extra column is carried along
+    EXPECT_EQ(t.cell(r, 1).text, e.nombre);
+    EXPECT_EQ(t.cell(r, 2).text, e.apellido);
+    EXPECT_EQ(t.cell(r, 3).text, e.telefono);
+    EXPECT_EQ(t.cell(r, 4).text, e.correo);
+    EXPECT_EQ(date_text(t.cell(r, 5)), e.fecha);
+    EXPECT_EQ(t.cell(r, 5).type, *e.fecha ? CellType::kDateTime : CellType::kEmpty);
+  }
+}
+
+TEST(CorregirErroresDatos, BlankCellsAndOtherKindsInNameColumns) {
+  PurchaseTable raw({"Nombre", "Apellido", "Telefono", "Correo", "UltimaCompra"});
+  raw.append_row(std::vector<CellRef>{texto("   "), texto("\t"), texto("1"), texto("  "), vacia()});
+  raw.append_row(std::vector<CellRef>{texto(""), texto(""), texto("2"), texto(""), texto("")});
+  raw.append_row(std::vector<CellRef>{numero(42), CellRef{CellType::kBoolean, {}, 1, {}},
+                                      texto("3"), fecha(2024, 1, 2, 3, 4), vacia()});
+  PurchaseTable t = corregir_errores_datos(raw);
+  ASSERT_EQ(t.row_count(), 3u);
+  // Only blanks: the empty text, not the defaults.
+  EXPECT_EQ(t.cell(0, 0).text, "");
+  EXPECT_EQ(t.cell(0, 1).text, "");
+  EXPECT_EQ(t.cell(0, 3).text, "");
+  // A text without a single character is an empty cell: the defaults.
+  EXPECT_EQ(t.cell(1, 0).text, "No especificado");
+  EXPECT_EQ(t.cell(1, 1).text, "");
+  EXPECT_EQ(t.cell(1, 3).text, "no-especificado@ejemplo.com");
+  // Other kinds become their text form.
+  EXPECT_EQ(t.cell(2, 0).text, "42");
+  EXPECT_EQ(t.cell(2, 1).text, "True");
+  EXPECT_EQ(t.cell(2, 3).text, "2024-01-02 03:04:00");
+}
+
+TEST(CorregirErroresDatos, StepsApplyOnlyToColumnsThatExist) {
+  PurchaseTable only_names({"Nombre", "Otra"});
+  only_names.append_row(std::vector<CellRef>{vacia(), texto(" x ")});
+  PurchaseTable t = corregir_errores_datos(only_names);
+  ASSERT_EQ(t.row_count(), 1u);  // no phone column: nothing is dropped
+  EXPECT_EQ(t.cell(0, 0).text, "No especificado");
+  EXPECT_EQ(t.cell(0, 1).text, " x ");  // untouched
+
+  PurchaseTable phones({"Telefono", "Telefono"});
+  phones.append_row(std::vector<CellRef>{texto(" 300-1 "), texto(" 300-1 ")});
+  phones.append_row(std::vector<CellRef>{texto("abc"), texto("300")});
+  t = corregir_errores_datos(phones);
+  ASSERT_EQ(t.row_count(), 1u);
+  EXPECT_EQ(t.cell(0, 0).text, "3001");
+  EXPECT_EQ(t.cell(0, 1).text, " 300-1 ");  // a repeated heading: only the first is cleaned
+
+  EXPECT_EQ(corregir_errores_datos(PurchaseTable()), PurchaseTable());
+}
+
+// Rows of random cells of every kind, some of them blank or unreadable.
+std::vector<std::vector<CellRef>> random_rows(std::mt19937_64& rng, size_t count) {
+  static const std::string_view kTexts[] = {
+      "", "  ", "Ana", " Luis ", "300 123 4567", "+57 (300)", "abc", "05/03/2024",
+      "31/02/2024", "2024-02-20 10:00", "ayer", "\xC2\xA0x\xC2\xA0", "57+300"};
+  std::vector<std::vector<CellRef>> rows(count);
+  for (auto& row : rows) {
+    for (int c = 0; c < 7; ++c) {
+      switch (rng() % 6) {
+        case 0: row.push_back(vacia()); break;
+        case 1: row.push_back(numero(static_cast<double>(rng() % 4000000000))); break;
+        case 2: row.push_back(numero(static_cast<double>(rng() % 100000) / 8)); break;
+        case 3: row.push_back(fecha(2020 + rng() % 5, 1 + rng() % 12, 1 + rng() % 28)); break;
+        default: row.push_back(texto(kTexts[rng() % std::size(kTexts)])); break;
+      }
+    }
+  }
+  return rows;
+}
+
+TEST(PurchaseTableBuilder, StreamingEqualsCleaningTheWholeTable) {
+  std::vector<std::string> headings = {"UltimaCompra", "Correo", "Extra",   "Telefono",
+                                       "Apellido",     "Nombre", "Telefono"};
+  std::mt19937_64 rng(7);
+  std::vector<std::vector<CellRef>> rows = random_rows(rng, 3000);
+
+  PurchaseTable raw(headings);
+  auto builder = PurchaseTableBuilder::start(headings);
+  ASSERT_TRUE(builder.ok());
+  for (const auto& row : rows) {
+    raw.append_row(row);
+    builder->add_row(row);
+  }
+  PurchaseTable streamed = std::move(*builder).finish();
+  PurchaseTable cleaned = corregir_errores_datos(raw);
+  EXPECT_EQ(streamed, cleaned);
+  EXPECT_GT(cleaned.row_count(), 1000u);
+  EXPECT_LT(cleaned.row_count(), rows.size());
+
+  auto fixture = PurchaseTableBuilder::start(encabezados_fixture());
+  ASSERT_TRUE(fixture.ok());
+  for (const auto& row : filas_fixture()) fixture->add_row(row);
+  EXPECT_EQ(fixture->row_count(), 14u);
+  EXPECT_EQ(std::move(*fixture).finish(), corregir_errores_datos(tabla_fixture()));
+}
+
+TEST(PurchaseTableBuilder, NoRowsOrNoUsablePhoneGivesAnEmptyTable) {
+  std::vector<std::string> headings(kColumnasRequeridas.begin(), kColumnasRequeridas.end());
+  auto builder = PurchaseTableBuilder::start(headings);
+  ASSERT_TRUE(builder.ok());
+  builder->add_row(std::vector<CellRef>{texto("A"), texto("B"), texto("sin"), vacia(), vacia()});
+  PurchaseTable t = std::move(*builder).finish();
+  EXPECT_EQ(t.row_count(), 0u);
+  EXPECT_EQ(t.headings(), headings);
+}
+
+}  // namespace
+}  // namespace vt

@@ -1,0 +1,85 @@
+#include "intake/purchase_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vt {
+namespace {
+
+CellRef text(std::string_view t) { return CellRef{CellType::kText, t, 0, {}}; }
+CellRef number(double n) { return CellRef{CellType::kNumber, {}, n, {}}; }
+
+TEST(PurchaseTable, KeepsEveryKindOfCell) {
+  PurchaseTable t({"A", "B", "C", "D", "E"});
+  DateTime when = *DateTime::from_civil(2024, 3, 5, 14, 30, 7);
+  std::vector<CellRef> row = {text("Ana"), number(3001234567.0),
+                              CellRef{CellType::kDateTime, {}, 0, when},
+                              CellRef{CellType::kBoolean, {}, 1, {}}, CellRef{}};
+  t.append_row(row);
+  t.append_row(std::vector<CellRef>{text("")});  // missing cells are empty
+
+  ASSERT_EQ(t.row_count(), 2u);
+  EXPECT_EQ(t.cell(0, 0).type, CellType::kText);
+  EXPECT_EQ(t.cell(0, 0).text, "Ana");
+  EXPECT_EQ(t.cell(0, 1).type, CellType::kNumber);
+  EXPECT_EQ(t.cell(0, 1).number, 3001234567.0);
+  EXPECT_EQ(t.cell(0, 2).type, CellType::kDateTime);
+  EXPECT_EQ(t.cell(0, 2).date_time, when);
+  EXPECT_EQ(t.cell(0, 3).type, CellType::kBoolean);
+  EXPECT_EQ(t.cell(0, 3).number, 1);
+  EXPECT_EQ(t.cell(0, 4).type, CellType::kEmpty);
+  EXPECT_EQ(t.cell(1, 0).type, CellType::kText);
+  EXPECT_EQ(t.cell(1, 0).text, "");
+  for (size_t c = 1; c < 5; ++c) EXPECT_EQ(t.cell(1, c).type, CellType::kEmpty);
+}
+
+TEST(PurchaseTable, TextsStayPutAcrossChunksAndBlocks) {
+  PurchaseTable t({"Nombre", "Nota"});
+  const std::string big(3 << 20, 'x');  // larger than one arena chunk
+  std::string_view first_view;
+  const size_t rows = 70000;  // more cells than one block
+  for (size_t i = 0; i < rows; ++i) {
+    std::string name = "cliente" + std::to_string(i);
+    std::vector<CellRef> row = {text(name), text(i == 5 ? std::string_view(big) : "n")};
+    t.append_row(row);
+    if (i == 0) first_view = t.cell(0, 0).text;
+  }
+  EXPECT_EQ(first_view, "cliente0");  // still valid after many appends
+  EXPECT_EQ(t.cell(5, 1).text, big);
+  EXPECT_EQ(t.cell(6, 1).text, "n");
+  EXPECT_EQ(t.cell(rows - 1, 0).text, "cliente" + std::to_string(rows - 1));
+  EXPECT_GE(t.memory_bytes(), big.size());
+}
+
+TEST(PurchaseTable, CopiesCompareEqualAndGrowIndependently) {
+  PurchaseTable a({"A", "B"});
+  std::vector<CellRef> row = {text("uno"), number(1.5)};
+  a.append_row(row);
+  PurchaseTable b = a;
+  EXPECT_EQ(a, b);
+  std::vector<CellRef> more = {text("dos"), number(2)};
+  b.append_row(more);
+  EXPECT_FALSE(a == b);
+  a.append_row(more);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(b.cell(1, 0).text, "dos");
+
+  PurchaseTable c({"A", "B"});
+  c.append_row(std::vector<CellRef>{text("uno"), number(1.5)});
+  c.append_row(std::vector<CellRef>{text("dos"), text("2")});  // same digits, other kind
+  EXPECT_FALSE(a == c);
+  EXPECT_FALSE(a == PurchaseTable({"A", "C"}));
+}
+
+TEST(PurchaseTable, ColumnFindsTheFirstExactHeading) {
+  PurchaseTable t({"Telefono ", "Telefono", "Telefono"});
+  EXPECT_EQ(t.column("Telefono"), 1u);
+  EXPECT_FALSE(t.column("telefono"));
+  EXPECT_EQ(t.column_count(), 3u);
+  EXPECT_TRUE(t.empty());
+}
+
+}  // namespace
+}  // namespace vt
