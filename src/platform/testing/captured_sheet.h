@@ -1,0 +1,61 @@
+// Test support: a sheet read whole into owned values, for assertions.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/cell.h"
+#include "base/result.h"
+#include "platform/workbook.h"
+
+namespace vt::platform::testing {
+
+struct CapturedCell {
+  CellType type = CellType::kEmpty;
+  std::string text;  // cell_text of the cell
+  double number = 0;
+  DateTime date_time;
+};
+
+struct CapturedSheet {
+  bool headings_called = false;
+  std::vector<std::string> headings;
+  std::vector<std::vector<CapturedCell>> rows;
+
+  // cell_text of the cell at data row `row`, column `column`.
+  const std::string& text(size_t row, size_t column) const { return rows.at(row).at(column).text; }
+  CellType type(size_t row, size_t column) const { return rows.at(row).at(column).type; }
+};
+
+inline SheetCallbacks capture_into(CapturedSheet& sheet) {
+  SheetCallbacks callbacks;
+  callbacks.on_headings = [&sheet](const std::vector<std::string>& headings) {
+    sheet.headings_called = true;
+    sheet.headings = headings;
+    return true;
+  };
+  callbacks.on_row = [&sheet](std::span<const CellRef> cells) {
+    std::vector<CapturedCell>& row = sheet.rows.emplace_back();
+    for (const CellRef& cell : cells) {
+      row.push_back(CapturedCell{cell.type, cell_text(cell), cell.number, cell.date_time});
+    }
+  };
+  return callbacks;
+}
+
+inline Result<CapturedSheet> read_captured(std::string_view bytes) {
+  CapturedSheet sheet;
+  Status read = read_first_sheet_from_memory(bytes, capture_into(sheet));
+  if (!read) return read.error();
+  return sheet;
+}
+
+inline Result<CapturedSheet> read_captured_file(const std::string& path) {
+  CapturedSheet sheet;
+  Status read = read_first_sheet(path, capture_into(sheet));
+  if (!read) return read.error();
+  return sheet;
+}
+
+}  // namespace vt::platform::testing

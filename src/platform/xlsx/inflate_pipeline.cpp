@@ -1,0 +1,97 @@
+#include "platform/xlsx/inflate_pipeline.h"
+
+#include <utility>
+
+namespace vt::platform::xlsx {
+
+InflatePipeline::InflatePipeline(ZipArchive& archive, std::vector<uint64_t> parts)
+    : archive_(archive), parts_(std::move(parts)) {
+  for (size_t i = 0; i < kBuffers; ++i) {
+    buffers_.push_back(std::make_unique<char[]>(kHeadroom + kChunkSize));
+    free_.push_back(static_cast<int>(i));
+  }
+  thread_ = std::thread([this] { run(); });
+}
+
+InflatePipeline::~InflatePipeline() { stop(); }
+
+void InflatePipeline::stop() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    cancelled_ = true;
+  }
+  changed_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+Result<InflatePipeline::Chunk> InflatePipeline::next() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return !ready_.empty(); });
+  Item item = std::move(ready_.front());
+  ready_.pop_front();
+  if (item.error) return *item.error;
+  return item.chunk;
+}
+
+void InflatePipeline::release(const Chunk& chunk) {
+  if (chunk.buffer < 0) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    free_.push_back(chunk.buffer);
+  }
+  changed_.notify_all();
+}
+
+int InflatePipeline::take_free_buffer() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return cancelled_ || !free_.empty(); });
+  if (cancelled_) return -1;
+  int buffer = free_.back();
+  free_.pop_back();
+  return buffer;
+}
+
+bool InflatePipeline::push(Item item) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (cancelled_) return false;
+    ready_.push_back(std::move(item));
+  }
+  changed_.notify_all();
+  return true;
+}
+
+void InflatePipeline::run() {
+  for (size_t part = 0; part < parts_.size(); ++part) {
+    Result<PartReader> reader = archive_.open_part(parts_[part]);
+    if (!reader) {
+      push(Item{Chunk{}, reader.error()});
+      return;
+    }
+    for (;;) {
+      const int buffer = take_free_buffer();
+      if (buffer < 0) return;
+      char* data = buffers_[static_cast<size_t>(buffer)].get() + kHeadroom;
+      // Fill the whole chunk: fewer, larger pieces for the scanner.
+      size_t filled = 0;
+      while (filled < kChunkSize) {
+        Result<size_t> n = reader->read(data + filled, kChunkSize - filled);
+        if (!n) {
+          push(Item{Chunk{}, n.error()});
+          return;
+        }
+        if (*n == 0) break;
+        filled += *n;
+      }
+      if (filled == 0) {
+        release(Chunk{part, nullptr, 0, buffer});
+        break;
+      }
+      if (!push(Item{Chunk{part, data, filled, buffer}, std::nullopt})) return;
+      if (filled < kChunkSize) break;
+    }
+    if (!push(Item{Chunk{part, nullptr, 0, -1}, std::nullopt})) return;
+  }
+}
+
+}  // namespace vt::platform::xlsx

@@ -1,0 +1,68 @@
+// Inflating parts on a thread of its own while the caller's thread scans
+// them: the inflating thread fills fixed buffers from a small pool and queues
+// them; the caller takes them in order and gives them back. Memory stays at
+// the pool's size whatever the parts hold.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "base/result.h"
+#include "platform/xlsx/zip_archive.h"
+
+namespace vt::platform::xlsx {
+
+class InflatePipeline {
+ public:
+  static constexpr size_t kChunkSize = 256 * 1024;
+  // Bytes before each chunk the consumer may overwrite (see XmlScanner::feed).
+  static constexpr size_t kHeadroom = 64 * 1024;
+  static constexpr size_t kBuffers = 8;
+
+  struct Chunk {
+    size_t part = 0;     // position in the list of parts given
+    char* data = nullptr;
+    size_t size = 0;     // 0 marks the end of the part
+    int buffer = -1;     // to give back; -1 for end marks
+  };
+
+  // Starts inflating `parts` of `archive`, in order. The archive must not be
+  // used by anyone else until the pipeline is stopped or destroyed.
+  InflatePipeline(ZipArchive& archive, std::vector<uint64_t> parts);
+  ~InflatePipeline();
+
+  // The next chunk, or the failure that ended inflating. Blocks.
+  Result<Chunk> next();
+  // Gives a chunk's buffer back for reuse.
+  void release(const Chunk& chunk);
+  // Stops the inflating thread and waits for it; the archive is free again.
+  void stop();
+
+ private:
+  struct Item {
+    Chunk chunk;
+    std::optional<Error> error;
+  };
+
+  void run();
+  bool push(Item item);
+  int take_free_buffer();
+
+  ZipArchive& archive_;
+  std::vector<uint64_t> parts_;
+  std::vector<std::unique_ptr<char[]>> buffers_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Item> ready_;
+  std::vector<int> free_;
+  bool cancelled_ = false;
+  std::thread thread_;
+};
+
+}  // namespace vt::platform::xlsx

@@ -1,0 +1,262 @@
+#include "platform/xlsx/sheet_part.h"
+
+#include "platform/xlsx/cell_values.h"
+
+namespace vt::platform::xlsx {
+namespace {
+
+std::string_view strip(std::string_view text) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// A value from the file, short and plain enough to be shown in a message.
+std::string quoted(std::string_view value) {
+  constexpr size_t kShown = 40;
+  std::string out = "«";
+  for (size_t i = 0; i < value.size() && i < kShown; ++i) {
+    unsigned char c = static_cast<unsigned char>(value[i]);
+    out.push_back(c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?');
+  }
+  if (value.size() > kShown) out += "...";
+  return out + "»";
+}
+
+}  // namespace
+
+SheetHandler::Kind SheetHandler::classify(std::string_view local_name, int depth) const {
+  if (depth == 1) return kRoot;
+  switch (path_[depth - 1]) {
+    case kRoot: return local_name == "sheetData" ? kSheetData : kOther;
+    case kSheetData: return local_name == "row" ? kRow : kOther;
+    case kRow: return local_name == "c" ? kCell : kOther;
+    case kCell: return local_name == "v" ? kValue : local_name == "is" ? kInline : kOther;
+    case kInline: return local_name == "t" ? kInlineText : local_name == "r" ? kRun : kOther;
+    case kRun: return local_name == "t" ? kRunText : kOther;  // rPh, rPr: not text
+    default: return kOther;
+  }
+}
+
+bool SheetHandler::start(std::string_view local_name, std::span<const XmlAttr> attrs, int depth) {
+  const Kind kind = classify(local_name, depth);
+  path_[depth] = kind;
+  switch (kind) {
+    case kRow: return begin_row(attrs);
+    case kCell: return begin_cell(attrs);
+    case kValue:
+      if (keep_) {
+        value_.clear();
+        capture_ = &value_;
+        capture_start_ = 0;
+      }
+      return true;
+    case kInline:
+      if (keep_ && !has_inline_) {
+        has_inline_ = true;
+        inline_start_ = arena_.size();
+      }
+      return true;
+    case kInlineText:
+    case kRunText:
+      if (keep_ && has_inline_) {
+        capture_ = &arena_;
+        capture_start_ = inline_start_;
+      }
+      return true;
+    default: return true;
+  }
+}
+
+bool SheetHandler::end(int depth) {
+  switch (path_[depth]) {
+    case kValue:
+    case kInlineText:
+    case kRunText: capture_ = nullptr; return true;
+    case kCell: return end_cell();
+    case kRow: return end_row();
+    default: return true;
+  }
+}
+
+bool SheetHandler::text(std::string_view piece) {
+  if (capture_->size() - capture_start_ + piece.size() > kMaxRawCellBytes) {
+    return fail("texto de celda de más de 32.767 caracteres");
+  }
+  capture_->append(piece);
+  return true;
+}
+
+bool SheetHandler::begin_row(std::span<const XmlAttr> attrs) {
+  uint64_t number = row_number_ + 1;
+  for (const XmlAttr& attr : attrs) {
+    if (attr.name != "r") continue;
+    std::optional<uint64_t> written = parse_index(attr.value);
+    if (!written || *written == 0) return fail("número de fila no válido: " + quoted(attr.value));
+    if (*written > row_number_) number = *written;
+  }
+  if (number > kMaxRows) return fail("fila fuera de rango (más allá de 1.048.576)");
+  row_number_ = number;
+  next_column_ = 0;
+  column_limit_ = rows_.column_limit();
+  cells_.clear();
+  arena_offsets_.clear();
+  arena_.clear();
+  return true;
+}
+
+bool SheetHandler::end_row() {
+  for (size_t i = 0; i < cells_.size(); ++i) {
+    if (arena_offsets_[i].first != kNotInArena) {
+      cells_[i].text = std::string_view(arena_).substr(arena_offsets_[i].first, arena_offsets_[i].second);
+    }
+  }
+  if (!rows_.add_row(row_number_, cells_)) return fail("");  // asked to stop
+  return true;
+}
+
+bool SheetHandler::begin_cell(std::span<const XmlAttr> attrs) {
+  uint32_t column = next_column_;
+  type_ = ValueType::kNumber;
+  style_ = 0;
+  for (const XmlAttr& attr : attrs) {
+    if (attr.name.size() != 1) continue;
+    switch (attr.name[0]) {
+      case 'r': {
+        std::optional<uint32_t> written = parse_column(attr.value);
+        if (!written) return fail("referencia de celda no válida: " + quoted(attr.value));
+        column = *written;
+        break;
+      }
+      case 't': {
+        const std::string_view t = attr.value;
+        type_ = t == "n"           ? ValueType::kNumber
+                : t == "s"         ? ValueType::kSharedString
+                : t == "inlineStr" ? ValueType::kInlineString
+                : t == "b"         ? ValueType::kBoolean
+                : t == "e"         ? ValueType::kError
+                : t == "d"         ? ValueType::kIsoDate
+                                   : ValueType::kFormulaString;  // "str", and unknown as text
+        break;
+      }
+      case 's': {
+        std::optional<uint64_t> written = parse_index(attr.value);
+        if (!written) return fail("índice de estilo no válido: " + quoted(attr.value));
+        style_ = *written;
+        break;
+      }
+      default: break;
+    }
+  }
+  if (column >= kMaxColumns) return fail("columna fuera de rango (más allá de XFD)");
+  if (!styles_.valid(style_)) {
+    return fail("índice de estilo fuera de rango (" + std::to_string(style_) + ")");
+  }
+  column_ = column;
+  next_column_ = column + 1;
+  keep_ = column < column_limit_;
+  has_inline_ = false;
+  value_.clear();
+  return true;
+}
+
+bool SheetHandler::end_cell() {
+  capture_ = nullptr;
+  if (!keep_) return true;
+  const std::string_view value = strip(value_);
+  switch (type_) {
+    case ValueType::kSharedString: {
+      if (value.empty()) return store_empty();
+      std::optional<uint64_t> index = parse_index(value);
+      if (!index) return fail("índice de texto compartido no válido: " + quoted(value));
+      if (*index >= strings_.size()) {
+        return fail("índice de texto compartido fuera de rango (" + std::to_string(*index) + ")");
+      }
+      // A text of no characters shows as nothing: the cell is empty.
+      if (strings_.at(*index).empty()) return store_empty();
+      CellRef& cell = slot();
+      cell.type = CellType::kText;
+      cell.text = strings_.at(*index);
+      return true;
+    }
+    case ValueType::kInlineString:
+      // Some writers put an inline string's text in a value element.
+      return has_inline_ ? store_text_from_arena(inline_start_) : store_value_text();
+    case ValueType::kFormulaString:
+    case ValueType::kError: return store_value_text();
+    case ValueType::kBoolean: {
+      CellRef& cell = slot();
+      if (value.empty()) return true;
+      if (value != "0" && value != "1" && value != "true" && value != "false") {
+        return fail("valor lógico no válido: " + quoted(value));
+      }
+      cell.type = CellType::kBoolean;
+      cell.number = value == "1" || value == "true" ? 1 : 0;
+      return true;
+    }
+    case ValueType::kIsoDate: {
+      if (value.empty()) return store_empty();
+      std::optional<DateTime> date_time = parse_iso_date_time(value);
+      if (!date_time) return store_value_text();
+      CellRef& cell = slot();
+      cell.type = CellType::kDateTime;
+      cell.date_time = *date_time;
+      return true;
+    }
+    case ValueType::kNumber: {
+      if (value.empty()) return store_empty();
+      std::optional<double> number = parse_number(value);
+      if (!number) return fail("número no válido: " + quoted(value));
+      CellRef& cell = slot();
+      if (styles_.is_date(style_)) {
+        if (std::optional<DateTime> date_time = DateTime::from_serial(*number, date1904_)) {
+          cell.type = CellType::kDateTime;
+          cell.date_time = *date_time;
+          return true;
+        }
+      }
+      cell.type = CellType::kNumber;
+      cell.number = *number;
+      return true;
+    }
+  }
+  return true;
+}
+
+bool SheetHandler::store_text_from_arena(size_t from) {
+  if (std::optional<std::string> problem = finish_cell_text(arena_, from)) return fail(*problem);
+  if (arena_.size() == from) return store_empty();
+  CellRef& cell = slot();
+  cell.type = CellType::kText;
+  arena_offsets_[column_] = {from, arena_.size() - from};
+  return true;
+}
+
+bool SheetHandler::store_value_text() {
+  const size_t from = arena_.size();
+  arena_.append(value_);
+  return store_text_from_arena(from);
+}
+
+bool SheetHandler::store_empty() {
+  slot();
+  return true;
+}
+
+CellRef& SheetHandler::slot() {
+  if (column_ >= cells_.size()) {
+    cells_.resize(column_ + 1);
+    arena_offsets_.resize(column_ + 1, {kNotInArena, 0});
+  }
+  cells_[column_] = CellRef{};
+  arena_offsets_[column_] = {kNotInArena, 0};
+  return cells_[column_];
+}
+
+bool SheetHandler::fail(std::string reason) {
+  error_ = std::move(reason);
+  return false;
+}
+
+}  // namespace vt::platform::xlsx

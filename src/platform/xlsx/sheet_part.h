@@ -1,0 +1,86 @@
+// The handler that reads a worksheet part, row by row, into SheetRows.
+//
+// Only sheetData/row/c and the value and inline-string elements of a cell are
+// looked at. A cell without a reference takes the column after the previous
+// one; a row without a number the row after the previous one. Shared-string
+// and style indexes are checked, and so are columns (up to XFD) and rows (up
+// to 1,048,576); nothing is sized by what the sheet declares about itself.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/cell.h"
+#include "platform/sheet_rows.h"
+#include "platform/xlsx/shared_strings.h"
+#include "platform/xlsx/styles.h"
+#include "platform/xlsx/xml_scanner.h"
+
+namespace vt::platform::xlsx {
+
+class SheetHandler {
+ public:
+  SheetHandler(const SharedStrings& strings, const CellStyles& styles, bool date1904,
+               SheetRows& rows)
+      : strings_(strings), styles_(styles), date1904_(date1904), rows_(rows) {}
+
+  bool start(std::string_view local_name, std::span<const XmlAttr> attrs, int depth);
+  bool end(int depth);
+  bool text_wanted() const { return capture_ != nullptr; }
+  bool text(std::string_view piece);
+  std::string error_reason() const { return error_; }
+
+ private:
+  enum Kind : uint8_t {
+    kOther, kRoot, kSheetData, kRow, kCell, kValue, kInline, kInlineText, kRun, kRunText
+  };
+  enum class ValueType : uint8_t {
+    kNumber, kSharedString, kInlineString, kFormulaString, kBoolean, kError, kIsoDate
+  };
+  static constexpr size_t kNotInArena = SIZE_MAX;
+
+  Kind classify(std::string_view local_name, int depth) const;
+  bool begin_row(std::span<const XmlAttr> attrs);
+  bool end_row();
+  bool begin_cell(std::span<const XmlAttr> attrs);
+  bool end_cell();
+  bool store_text_from_arena(size_t from);
+  bool store_value_text();
+  bool store_empty();
+  CellRef& slot();
+  bool fail(std::string reason);
+
+  const SharedStrings& strings_;
+  const CellStyles& styles_;
+  const bool date1904_;
+  SheetRows& rows_;
+  Kind path_[kMaxXmlDepth + 1] = {};
+
+  // The row being read. Inline texts live in the arena, and their cells get
+  // their views when the row ends (the arena may move while it grows).
+  uint64_t row_number_ = 0;
+  uint32_t next_column_ = 0;
+  uint32_t column_limit_ = 0;
+  std::vector<CellRef> cells_;
+  std::vector<std::pair<size_t, size_t>> arena_offsets_;  // start, length
+  std::string arena_;
+
+  // The cell being read.
+  uint32_t column_ = 0;
+  ValueType type_ = ValueType::kNumber;
+  uint64_t style_ = 0;
+  bool keep_ = false;
+  bool has_inline_ = false;
+  size_t inline_start_ = 0;
+  std::string value_;
+  std::string* capture_ = nullptr;
+  size_t capture_start_ = 0;
+
+  std::string error_;
+};
+
+}  // namespace vt::platform::xlsx

@@ -1,0 +1,14 @@
+// Reading the first sheet of an xlsx workbook: the small parts with expat,
+// then the shared strings and the sheet with XmlScanner while another thread
+// inflates them.
+#pragma once
+
+#include "base/result.h"
+#include "platform/workbook.h"
+#include "platform/xlsx/zip_archive.h"
+
+namespace vt::platform::xlsx {
+
+Status read_xlsx_first_sheet(ZipArchive& archive, const SheetCallbacks& callbacks);
+
+}  // namespace vt::platform::xlsx

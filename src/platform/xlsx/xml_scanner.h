@@ -1,0 +1,353 @@
+// A streaming XML tokenizer for the two large parts of a workbook (the sheet
+// and the shared strings), where a general parser is too slow.
+//
+// It takes the part in pieces of any size, keeps no more of it than one
+// unfinished tag, and still refuses what is not well-formed: tags that do not
+// match, tags or references left unfinished, text outside the root element, a
+// second root, a DOCTYPE or entity declaration, nesting deeper than 256.
+// Namespaces are not resolved: the handler sees local names (after any prefix).
+//
+// Handler interface (static, the scanner is a template over it):
+//   bool start(std::string_view local_name, std::span<const XmlAttr> attrs, int depth);
+//   bool end(int depth);                 // the element opened at `depth` closes
+//   bool text_wanted() const;            // whether text at this point matters
+//   bool text(std::string_view piece);   // decoded text, possibly in several pieces
+//   std::string error_reason() const;    // after a false return; empty = stop, not an error
+// The root element has depth 1.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/xlsx/xml_text.h"
+
+namespace vt::platform::xlsx {
+
+struct XmlAttr {
+  std::string_view name;
+  std::string_view value;  // as written: references not decoded
+};
+
+inline constexpr int kMaxXmlDepth = 256;
+// The longest unfinished tag, comment or CDATA section carried from one piece
+// to the next; beyond it the part is refused.
+inline constexpr size_t kMaxPendingMarkup = size_t{1} << 20;
+
+namespace scanner_detail {
+// Bytes that end a tag or attribute name.
+struct NameEnds {
+  bool table[256] = {};
+  constexpr NameEnds() {
+    for (unsigned char c : {' ', '\t', '\r', '\n', '/', '>', '=', '<', '"', '\''}) table[c] = true;
+  }
+};
+inline constexpr NameEnds kNameEnds;
+inline bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+inline bool name_end(char c) { return kNameEnds.table[static_cast<unsigned char>(c)]; }
+}  // namespace scanner_detail
+
+template <class Handler>
+class XmlScanner {
+ public:
+  explicit XmlScanner(Handler& handler) : handler_(handler) {}
+
+  // Scans the next piece. The `headroom` bytes before `data` belong to the
+  // caller's buffer and may be overwritten (to join an unfinished tag with
+  // its end without copying the piece). Returns false on an error or a stop.
+  bool feed(char* data, size_t size, size_t headroom) {
+    if (done_) return false;
+    const char* begin = data;
+    const char* end = data + size;
+    if (!carry_.empty()) {
+      if (carry_.size() <= headroom) {
+        char* joined = data - carry_.size();
+        std::memcpy(joined, carry_.data(), carry_.size());
+        begin = joined;
+      } else {
+        joined_.assign(carry_);
+        joined_.append(data, size);
+        begin = joined_.data();
+        end = begin + joined_.size();
+      }
+      carry_.clear();
+    }
+    return scan_and_carry(begin, end);
+  }
+
+  // Ends the part: whatever is unfinished is an error.
+  bool finish() {
+    if (done_) return false;
+    if (!carry_.empty()) {
+      std::string rest;
+      rest.swap(carry_);
+      const char* stop = scan(rest.data(), rest.data() + rest.size(), true);
+      if (stop == nullptr) return false;
+    }
+    if (!names_starts_.empty()) {
+      return fail_at(offset_, "elemento <" + std::string(top_name()) + "> sin cerrar");
+    }
+    if (!root_closed_) return fail_at(offset_, "la parte está vacía");
+    done_ = true;
+    return true;
+  }
+
+  // After a false return: the reason (empty when the handler asked to stop)
+  // and the offset in the part where it was found.
+  const std::string& error_reason() const { return error_reason_; }
+  uint64_t error_offset() const { return error_offset_; }
+
+ private:
+  bool scan_and_carry(const char* begin, const char* end) {
+    begin_ = begin;
+    const char* rest = scan(begin, end, false);
+    if (rest == nullptr) return false;
+    offset_ += static_cast<uint64_t>(rest - begin);
+    if (static_cast<size_t>(end - rest) > kMaxPendingMarkup) {
+      return fail_at(offset_, "marca sin terminar de más de 1 MiB");
+    }
+    carry_.assign(rest, static_cast<size_t>(end - rest));
+    return true;
+  }
+
+  // Scans [p, end). Returns where an unfinished token starts (end when none),
+  // or nullptr on an error or a stop. With `final`, unfinished is an error.
+  const char* scan(const char* p, const char* end, bool final) {
+    begin_ = p;
+    if (offset_ == 0 && !bom_checked_) {
+      if (end - p < 3 && !final) return p;
+      bom_checked_ = true;
+      if (end - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3;
+    }
+    while (p < end) {
+      if (*p != '<') {
+        p = scan_text(p, end, final);
+      } else {
+        p = scan_markup(p, end, final);
+      }
+      if (p == nullptr) return nullptr;
+      if (unfinished_) {
+        unfinished_ = false;
+        return p;
+      }
+    }
+    return end;
+  }
+
+  const char* scan_text(const char* p, const char* end, bool final) {
+    const char* lt = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p)));
+    if (lt == nullptr) lt = end;
+    if (names_starts_.empty()) {
+      for (const char* q = p; q < lt; ++q) {
+        if (!scanner_detail::is_space(*q)) return fail(q, "texto fuera del elemento raíz");
+      }
+      return lt;
+    }
+    if (!handler_.text_wanted()) return lt;
+    while (p < lt) {
+      const char* amp = static_cast<const char*>(std::memchr(p, '&', static_cast<size_t>(lt - p)));
+      if (amp == nullptr) {
+        if (!handler_.text(std::string_view(p, static_cast<size_t>(lt - p)))) {
+          return fail_handler(p);
+        }
+        return lt;
+      }
+      if (amp > p && !handler_.text(std::string_view(p, static_cast<size_t>(amp - p)))) {
+        return fail_handler(p);
+      }
+      constexpr ptrdiff_t kLongestReference = 16;
+      const ptrdiff_t window = std::min(lt - amp, kLongestReference);
+      const char* semi = static_cast<const char*>(std::memchr(amp, ';', static_cast<size_t>(window)));
+      if (semi == nullptr) {
+        if (lt == end && end - amp < kLongestReference && !final) return pending(amp);
+        return fail(amp, "referencia mal formada");
+      }
+      reference_.clear();
+      std::string_view name(amp + 1, static_cast<size_t>(semi - amp - 1));
+      if (!append_reference(reference_, name)) {
+        return fail(amp, "referencia desconocida: &" + std::string(name) + ";");
+      }
+      if (!handler_.text(reference_)) return fail_handler(amp);
+      p = semi + 1;
+    }
+    return lt;
+  }
+
+  const char* scan_markup(const char* p, const char* end, bool final) {
+    if (end - p < 2) return unfinished(p, final);
+    switch (p[1]) {
+      case '/': return scan_end_tag(p, end, final);
+      case '?': return scan_until(p, p + 2, end, "?>", final);
+      case '!': return scan_declaration(p, end, final);
+      default: return scan_start_tag(p, end, final);
+    }
+  }
+
+  const char* scan_end_tag(const char* p, const char* end, bool final) {
+    const char* gt = static_cast<const char*>(std::memchr(p + 2, '>', static_cast<size_t>(end - p - 2)));
+    if (gt == nullptr) return unfinished(p, final);
+    const char* name_end = gt;
+    while (name_end > p + 2 && scanner_detail::is_space(name_end[-1])) --name_end;
+    std::string_view name(p + 2, static_cast<size_t>(name_end - p - 2));
+    if (names_starts_.empty()) return fail(p, "etiqueta de cierre </" + std::string(name) + "> sin apertura");
+    if (name != top_name()) {
+      return fail(p, "etiqueta de cierre </" + std::string(name) + "> no corresponde a <" +
+                         std::string(top_name()) + ">");
+    }
+    if (!handler_.end(depth())) return fail_handler(p);
+    pop_name();
+    return gt + 1;
+  }
+
+  const char* scan_until(const char* p, const char* from, const char* end, std::string_view stop,
+                         bool final) {
+    std::string_view rest(from, static_cast<size_t>(end - from));
+    size_t at = rest.find(stop);
+    if (at == std::string_view::npos) return unfinished(p, final);
+    return from + at + stop.size();
+  }
+
+  const char* scan_declaration(const char* p, const char* end, bool final) {
+    const size_t available = static_cast<size_t>(end - p);
+    auto starts = [&](std::string_view word) {
+      return available >= word.size() && std::memcmp(p, word.data(), word.size()) == 0;
+    };
+    auto may_start = [&](std::string_view word) {
+      return available < word.size() && std::memcmp(p, word.data(), available) == 0;
+    };
+    if (starts("<!--")) return scan_until(p, p + 4, end, "-->", final);
+    if (starts("<![CDATA[")) {
+      std::string_view rest(p + 9, available - 9);
+      size_t at = rest.find("]]>");
+      if (at == std::string_view::npos) return unfinished(p, final);
+      if (names_starts_.empty()) return fail(p, "texto fuera del elemento raíz");
+      if (handler_.text_wanted() && !handler_.text(rest.substr(0, at))) return fail_handler(p);
+      return p + 9 + at + 3;
+    }
+    if (starts("<!DOCTYPE")) return fail(p, "declaración DOCTYPE no permitida");
+    if (starts("<!ENTITY")) return fail(p, "declaración de entidad no permitida");
+    if (may_start("<!--") || may_start("<![CDATA[") || may_start("<!DOCTYPE") ||
+        may_start("<!ENTITY")) {
+      return unfinished(p, final);
+    }
+    return fail(p, "marca no válida");
+  }
+
+  const char* scan_start_tag(const char* p, const char* end, bool final) {
+    using scanner_detail::is_space;
+    const char* q = p + 1;
+    while (q < end && !scanner_detail::name_end(*q)) ++q;
+    if (q == end) return unfinished(p, final);
+    if (q == p + 1) return fail(p, "etiqueta sin nombre");
+    std::string_view name(p + 1, static_cast<size_t>(q - p - 1));
+    attrs_.clear();
+    bool self_closing = false;
+    for (;;) {
+      const char* before_space = q;
+      while (q < end && is_space(*q)) ++q;
+      if (q == end) return unfinished(p, final);
+      if (*q == '>') {
+        ++q;
+        break;
+      }
+      if (*q == '/') {
+        if (q + 1 == end) return unfinished(p, final);
+        if (q[1] != '>') return fail(q, "etiqueta mal formada");
+        q += 2;
+        self_closing = true;
+        break;
+      }
+      if (q == before_space) return fail(q, "atributos sin separar");
+      const char* attr_name = q;
+      while (q < end && !scanner_detail::name_end(*q)) ++q;
+      if (q == end) return unfinished(p, final);
+      if (q == attr_name) return fail(q, "atributo mal formado");
+      std::string_view attr(attr_name, static_cast<size_t>(q - attr_name));
+      while (q < end && is_space(*q)) ++q;
+      if (q == end) return unfinished(p, final);
+      if (*q != '=') return fail(q, "atributo sin valor");
+      ++q;
+      while (q < end && is_space(*q)) ++q;
+      if (q == end) return unfinished(p, final);
+      const char quote = *q;
+      if (quote != '"' && quote != '\'') return fail(q, "valor de atributo sin comillas");
+      const char* value = q + 1;
+      const char* close =
+          static_cast<const char*>(std::memchr(value, quote, static_cast<size_t>(end - value)));
+      if (close == nullptr) return unfinished(p, final);
+      std::string_view value_text(value, static_cast<size_t>(close - value));
+      if (value_text.find('<') != std::string_view::npos) return fail(q, "'<' dentro de un atributo");
+      attrs_.push_back(XmlAttr{attr, value_text});
+      q = close + 1;
+    }
+    if (root_closed_) return fail(p, "contenido después del elemento raíz");
+    if (depth() >= kMaxXmlDepth) return fail(p, "anidamiento de más de 256 niveles");
+    push_name(name);
+    size_t colon = name.rfind(':');
+    std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
+    if (!handler_.start(local, attrs_, depth())) return fail_handler(p);
+    if (self_closing) {
+      if (!handler_.end(depth())) return fail_handler(p);
+      pop_name();
+    }
+    return q;
+  }
+
+  // Element stack: names packed in one buffer.
+  int depth() const { return static_cast<int>(names_starts_.size()); }
+  std::string_view top_name() const {
+    size_t start = names_starts_.back();
+    return std::string_view(names_).substr(start);
+  }
+  void push_name(std::string_view name) {
+    names_starts_.push_back(static_cast<uint32_t>(names_.size()));
+    names_.append(name);
+  }
+  void pop_name() {
+    names_.resize(names_starts_.back());
+    names_starts_.pop_back();
+    if (names_starts_.empty()) root_closed_ = true;
+  }
+
+  const char* pending(const char* p) {
+    unfinished_ = true;
+    return p;
+  }
+  const char* unfinished(const char* p, bool final) {
+    if (final) return fail(p, "etiqueta sin terminar");
+    return pending(p);
+  }
+  const char* fail(const char* at, std::string reason) {
+    fail_at(offset_ + static_cast<uint64_t>(at - begin_), std::move(reason));
+    return nullptr;
+  }
+  const char* fail_handler(const char* at) { return fail(at, handler_.error_reason()); }
+  bool fail_at(uint64_t offset, std::string reason) {
+    done_ = true;
+    error_offset_ = offset;
+    error_reason_ = std::move(reason);
+    return false;
+  }
+
+  Handler& handler_;
+  std::string carry_;
+  std::string joined_;
+  std::string reference_;
+  std::string names_;
+  std::vector<uint32_t> names_starts_;
+  std::vector<XmlAttr> attrs_;
+  const char* begin_ = nullptr;    // where the bytes being scanned start
+  bool unfinished_ = false;        // the last step stopped at an unfinished token
+  uint64_t offset_ = 0;            // part offset of begin_
+  bool bom_checked_ = false;
+  bool root_closed_ = false;
+  bool done_ = false;
+  std::string error_reason_;
+  uint64_t error_offset_ = 0;
+};
+
+}  // namespace vt::platform::xlsx

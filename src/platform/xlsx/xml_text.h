@@ -1,0 +1,32 @@
+// Decoding the text forms found inside workbook XML: entity and character
+// references, the `_xHHHH_` escapes spreadsheet writers use for characters XML
+// cannot carry, and UTF-8 checks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vt::platform::xlsx {
+
+// Appends the UTF-8 form of code point `cp` (must be a Unicode scalar value).
+void append_utf8(std::string& out, uint32_t cp);
+
+// Appends the text of the reference `name` (what stands between "&" and ";":
+// "amp", "#233", "#xE9"). Returns false for an unknown entity or a character
+// reference to a character XML does not allow.
+bool append_reference(std::string& out, std::string_view name);
+
+// Appends `raw` with its references decoded. Returns false on a malformed or
+// unknown reference.
+bool append_decoded(std::string& out, std::string_view raw);
+
+// Replaces every `_xHHHH_` escape in `text` from byte `from` on by the
+// character it stands for (UTF-16 surrogate pairs joined; a lone surrogate
+// becomes U+FFFD). Other text is left as it is.
+void decode_x_escapes(std::string& text, size_t from = 0);
+
+// True when `text` is well-formed UTF-8.
+bool is_valid_utf8(std::string_view text);
+
+}  // namespace vt::platform::xlsx

@@ -1,0 +1,79 @@
+// The package of an xlsx workbook: a zip archive whose entries are its parts.
+//
+// Opening refuses archives of more than 1,000 entries or with two entries of
+// the same name; reading a part refuses encrypted entries and parts that
+// inflate more than 100 times their compressed size once past 100 KiB.
+// Not thread-safe: one thread at a time uses an archive and its readers.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "base/result.h"
+
+struct zip;
+struct zip_file;
+
+namespace vt::platform::xlsx {
+
+inline constexpr uint64_t kMaxZipEntries = 1000;
+inline constexpr uint64_t kInflateRatioLimit = 100;
+inline constexpr uint64_t kInflateRatioFreeBytes = 100 * 1024;
+
+// Streams one part, inflated. Borrows its archive, which must outlive it.
+class PartReader {
+ public:
+  PartReader(PartReader&& other) noexcept;
+  PartReader& operator=(PartReader&&) = delete;
+  ~PartReader();
+
+  // Reads up to `capacity` bytes into `buffer`; 0 at the end of the part.
+  Result<size_t> read(char* buffer, size_t capacity);
+  const std::string& name() const { return name_; }
+
+ private:
+  friend class ZipArchive;
+  PartReader(zip_file* file, std::string name, uint64_t compressed_size);
+
+  zip_file* file_;
+  std::string name_;
+  uint64_t compressed_size_;
+  uint64_t inflated_ = 0;
+};
+
+class ZipArchive {
+ public:
+  // Failures: the file cannot be opened (naming it), or is no zip archive.
+  static Result<ZipArchive> open_file(const std::string& path);
+  // `bytes` must outlive the archive.
+  static Result<ZipArchive> open_memory(std::string_view bytes);
+
+  ZipArchive(ZipArchive&& other) noexcept;
+  ZipArchive& operator=(ZipArchive&&) = delete;
+  ~ZipArchive();
+
+  // The entry named `name`: the exact name, else the one equal to it ignoring
+  // ASCII case (part names are case-insensitive).
+  std::optional<uint64_t> find(std::string_view name) const;
+  const std::string& name(uint64_t index) const { return names_[index]; }
+
+  Result<PartReader> open_part(uint64_t index);
+
+ private:
+  ZipArchive(zip* archive, uint64_t archive_size);
+  static Result<ZipArchive> take(zip* archive, uint64_t archive_size);
+  Status index_entries();
+
+  zip* zip_;
+  uint64_t archive_size_;
+  std::vector<std::string> names_;
+  std::unordered_map<std::string, uint64_t> exact_;
+  std::unordered_map<std::string, uint64_t> folded_;
+};
+
+}  // namespace vt::platform::xlsx
