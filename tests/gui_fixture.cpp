@@ -76,7 +76,8 @@ void AppTest::build_app(DateTime now) {
   app_.reset();
   clock_.set(now);
   dialogs_ = std::make_unique<DialogStandIns>(*tk_);
-  app::Services services{&clock_, &browser_, &delivery_, &console_};
+  app::Services services{&clock_, &browser_, &delivery_, &console_,
+                         [this](std::chrono::milliseconds d) { pauses_ms_.push_back(static_cast<int>(d.count())); }};
   app_ = std::make_unique<app::RetentionFidelityApp>(*tk_, services);
 }
 

@@ -94,6 +94,7 @@ class AppTest : public TkTest {
   FakeBrowser browser_;
   FakeDelivery delivery_;
   std::ostringstream console_;
+  std::vector<int> pauses_ms_;  // the pauses the application asked for
   std::unique_ptr<DialogStandIns> dialogs_;
   std::unique_ptr<app::RetentionFidelityApp> app_;
 };

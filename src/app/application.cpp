@@ -3,9 +3,13 @@
 
 #include <iostream>
 
+#include "campaign/audiencia.h"
+#include "intake/purchase_table.h"
 #include "platform/browser.h"
 #include "platform/delivery.h"
 #include "platform/tk/widgets.h"
+#include "views/busqueda_clientes.h"
+#include "views/vista_clientes.h"
 
 namespace vt::app {
 

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <thread>
 
 #include "app/retention_fidelity_app.h"
 #include "platform/browser.h"
@@ -26,7 +27,8 @@ int main(int /*argc*/, char** argv) {
   vt::platform::SystemClock clock;
   vt::platform::XdgOpenBrowser browser;
   vt::platform::X11DeliveryFacility delivery;
-  vt::app::Services services{&clock, &browser, &delivery, &std::cout};
+  vt::app::Services services{&clock, &browser, &delivery, &std::cout,
+                             [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }};
   // Never destroyed: the process ends straight after the main loop.
   new vt::app::RetentionFidelityApp(tk, services);
 

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <array>
+#include <chrono>
+#include <functional>
 #include <cstdint>
 #include <iosfwd>
 #include <map>
@@ -26,8 +28,10 @@
 
 namespace vt {
 struct PurchaseTable;
+struct FiltrosCampana;
 class AudienceIndex;
 class CustomerSearchIndex;
+class VistaClientes;
 namespace platform {
 class BrowserOpener;
 class DeliveryFacility;
@@ -42,6 +46,8 @@ struct Services {
   platform::BrowserOpener* browser = nullptr;
   platform::DeliveryFacility* delivery = nullptr;
   std::ostream* console = nullptr;  // standard output in the real program
+  // Blocks the GUI thread (the analysis run's progress steps). Tests record instead.
+  std::function<void(std::chrono::milliseconds)> pause;
 };
 
 // The public address of the WhatsApp Web client.
@@ -108,6 +114,10 @@ class RetentionFidelityApp {
   void dibujar_grafico_distribucion();
   void actualizar_checkbuttons_segmentos();
   void aplicar_plantilla(const std::string& tipo);
+  // The message for one customer: "[Nombre]" becomes the customer's first
+  // name, then "[Empresa]" the company name as typed. Changes nothing.
+  std::string preparar_mensaje_personalizado(std::string_view mensaje_base,
+                                             const Cliente& cliente) const;
 
   // ---- Dispatch (time slots, session) ---------------------------------------
   bool mostrar_ventana_franja_horaria(const std::string& mensaje);
@@ -152,8 +162,9 @@ class RetentionFidelityApp {
   int total_paginas = 1;
   const int clientes_por_pagina = 10;
   std::string filtro_actual = "Todos";
-  // Positions in df_clientes of the rows the table pages through; null: none.
-  std::shared_ptr<const std::vector<uint32_t>> df_filtrado_actual;
+  // The table view: the filter, the search and the page on show. Its
+  // filas_filtradas() are the rows the table pages through (`df_filtrado_actual`).
+  std::unique_ptr<VistaClientes> vista_clientes;
   std::unique_ptr<tk::IntVar> min_compras_activos, max_compras_activos;
   std::unique_ptr<tk::IntVar> min_compras_recurrentes, max_compras_recurrentes;
   std::unique_ptr<tk::IntVar> min_compras_inactivos, max_compras_inactivos;
@@ -174,18 +185,20 @@ class RetentionFidelityApp {
   // Widgets other parts update or read (empty path: not built yet).
   std::string canvas, page_frame, page_window, scrollbar;
   std::string status_label, progress_bar, estado_restringidos_label, boton_limpiar_restringidos;
+  std::string cargar_restringidos_btn, analizar_btn;
   std::string metric_activos, metric_recurrentes, metric_inactivos, metric_premium;
   std::string change_activos, change_recurrentes, change_inactivos, change_premium;
+  std::string banner_estado_label;
   std::string tree, prev_btn, next_btn, pagination_label, total_clientes_label, search_entry;
+  std::unique_ptr<tk::StringVar> var_busqueda;  // the search entry's text
+  std::vector<std::string> filter_buttons;       // Todos, Activos, ... Premium
+  std::string ventana_franja;                    // the time-slot warning window while open
   std::string status_indicator, status_text, estado_sesion_label;
   std::string estrategia_combo, descripcion_label;
   std::string chk_activos, chk_recurrentes, chk_inactivos, chk_premium;
   std::string main_btn, verify_btn, message_text, chk_personalizar, entry_empresa;
   std::map<std::string, std::string> sliders;        // "activos_min" -> slider path
   std::map<std::string, std::string> slider_labels;  // "activos_min" -> label path
-
-  // The search text typed in the customer table's entry ("" when none).
-  std::string texto_busqueda;
 
  private:
   void init_state();
@@ -200,6 +213,18 @@ class RetentionFidelityApp {
   void build_personalisation_panel(const std::string& parent);
   void build_message_panel(const std::string& parent);
   void build_action_row(const std::string& parent);
+  void build_title_row(const std::string& card);
+  // The work of the sliders' command. Only a user's move that ends
+  // intelligent mode shows "Personalizado" in the strategy drop-down.
+  void report_slider_move(bool by_user);
+  // Runs the sliders' command once for each slider, the first time the main
+  // window is shown.
+  void schedule_first_slider_report();
+  // Customers loaded and indexed for the live audience.
+  bool hay_clientes() const;
+  // The ticks and ranges as they stand now.
+  FiltrosCampana filtros_actuales() const;
+  bool sliders_reported_ = false;
   // Runs the analysis chain after a load: customers, segments, cards, table,
   // suggestion. Shared by the workbook load, the sample load and the analysis run.
   void run_analysis_chain();

@@ -1,6 +1,8 @@
 // The observable values of the application state and their notifications.
 #include "app/retention_fidelity_app.h"
 
+#include "views/vista_clientes.h"
+
 namespace vt::app {
 
 void RetentionFidelityApp::init_state() {
@@ -23,6 +25,8 @@ void RetentionFidelityApp::init_state() {
   var_personalizar_mensaje = flag("var_personalizar_mensaje", false);
   var_nombre_empresa =
       std::make_unique<tk::StringVar>(tk, "vt_var_nombre_empresa", "NOMBRE DE TU EMPRESA");
+
+  vista_clientes = std::make_unique<VistaClientes>();
 
   min_compras_activos = whole("min_compras_activos", 0);
   max_compras_activos = whole("max_compras_activos", 10);

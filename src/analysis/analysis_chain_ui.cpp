@@ -1,0 +1,97 @@
+// The analysis chain on the application's state: customer records, segments,
+// counts and the console summary.
+#include "app/retention_fidelity_app.h"
+
+#include <exception>
+#include <iostream>
+#include <ostream>
+
+#include "analysis/procesar_clientes.h"
+#include "analysis/resumen_segmentacion.h"
+#include "analysis/segmentacion.h"
+#include "campaign/audiencia.h"
+#include "intake/purchase_table.h"
+#include "views/busqueda_clientes.h"
+
+namespace vt::app {
+
+void RetentionFidelityApp::run_analysis_chain() {
+  procesar_datos_clientes();
+  segmentar_clientes();
+  actualizar_metricas();
+  actualizar_tabla_clientes();
+  sugerir_estrategia();
+}
+
+void RetentionFidelityApp::procesar_datos_clientes() {
+  auto empty = std::make_shared<const CustomerTable>();
+  if (!df_compras || df_compras->empty()) {
+    df_clientes = empty;
+    return;
+  }
+  try {
+    Result<CustomerTable> built = vt::procesar_datos_clientes(*df_compras, services.clock->now());
+    if (!built.ok()) {
+      console() << "Error en procesar_datos_clientes: " << built.error().message << std::endl;
+      df_clientes = empty;
+      return;
+    }
+    df_clientes = std::make_shared<const CustomerTable>(std::move(built).value());
+  } catch (const std::exception& e) {
+    console() << "Error en procesar_datos_clientes: " << e.what() << std::endl;
+    df_clientes = empty;
+  }
+}
+
+void RetentionFidelityApp::segmentar_clientes() {
+  if (!df_clientes || df_clientes->empty()) {
+    segmentos_calculados = SegmentCounts{};
+    // Nothing is printed; the views still drop the previous data's leftovers
+    // (check box counts, table pages, chart) so the window shows zeros.
+    audience_index = std::make_shared<const AudienceIndex>();
+    search_index = std::make_shared<const CustomerSearchIndex>();
+    actualizar_checkbuttons_segmentos();
+    inicializar_paginacion();
+    dibujar_grafico_distribucion();
+    actualizar_boton_envio();
+    return;
+  }
+  try {
+    ResultadoSegmentacion result = segmentar_tabla_clientes(*df_clientes);
+    console() << result.consola << std::flush;
+    df_clientes = std::make_shared<const CustomerTable>(std::move(result.clientes));
+    audience_index = std::make_shared<const AudienceIndex>(*df_clientes);
+    search_index = std::make_shared<const CustomerSearchIndex>(*df_clientes);
+    calcular_estadisticas_segmentos();
+    actualizar_checkbuttons_segmentos();
+    mostrar_resumen_segmentacion();
+    inicializar_paginacion();
+    dibujar_grafico_distribucion();
+    actualizar_boton_envio();
+  } catch (const std::exception& e) {
+    console() << "Error en segmentar_clientes: " << e.what() << std::endl;
+    std::cerr << "segmentar_clientes: " << e.what() << std::endl;
+    segmentos_calculados = SegmentCounts{};
+  }
+}
+
+void RetentionFidelityApp::calcular_estadisticas_segmentos() {
+  try {
+    segmentos_calculados =
+        df_clientes ? vt::calcular_estadisticas_segmentos(*df_clientes) : SegmentCounts{};
+  } catch (const std::exception& e) {
+    console() << "Error en calcular_estadisticas_segmentos: " << e.what() << std::endl;
+    segmentos_calculados = SegmentCounts{};
+  }
+}
+
+void RetentionFidelityApp::mostrar_resumen_segmentacion() {
+  if (!df_clientes || df_clientes->empty()) return;
+  try {
+    console() << texto_resumen_segmentacion(*df_clientes) << std::flush;
+  } catch (const std::exception& e) {
+    console() << "Error en mostrar_resumen_segmentacion: " << e.what() << std::endl;
+  }
+}
+
+}  // namespace vt::app

@@ -1,0 +1,151 @@
+// The upload card and the load of a purchase workbook.
+#include "app/retention_fidelity_app.h"
+
+#include <exception>
+#include <optional>
+
+#include "intake/limpieza_compras.h"
+#include "intake/purchase_table.h"
+#include "platform/tk/widgets.h"
+#include "platform/workbook.h"
+
+namespace vt::app {
+
+using tk::Word;
+
+void RetentionFidelityApp::create_upload_section(const std::string& parent) {
+  std::string card = tk::create(tk, "ttk::frame", parent, {"-style", "Card.TFrame", "-padding", 30});
+  tk::pack(tk, card, {"-fill", "x", "-padx", 30, "-pady", 15});
+
+  std::string title_row = tk::create(tk, "ttk::frame", card, {"-style", "TFrame"});
+  tk::pack(tk, title_row, {"-fill", "x", "-pady", tk::list({0, 20})});
+  tk::pack(tk, tk::create(tk, "ttk::label", title_row,
+                          {"-text", "1. 📁 CARGA DE DATOS", "-style", "Header.TLabel"}),
+           {"-side", "left"});
+  status_label = tk::create(tk, "ttk::label", title_row,
+                            {"-text", "● Esperando datos", "-font",
+                             tk::font(main_font, 10, {"bold"}), "-foreground", WARNING_COLOR});
+  tk::pack(tk, status_label, {"-side", "right"});
+
+  std::string buttons = tk::create(tk, "ttk::frame", card, {"-style", "TFrame"});
+  tk::pack(tk, buttons, {"-fill", "x", "-pady", tk::list({0, 20})});
+  auto button = [&](const char* text, const char* style, std::function<void()> command,
+                    int gap) {
+    std::string b = tk::create(tk, "ttk::button", buttons,
+                               {"-text", text, "-style", style, "-command",
+                                tk.create_callback(std::move(command))});
+    tk::pack(tk, b, {"-side", "left", "-padx", tk::list({0, gap})});
+  };
+  button("📂 Examinar Archivos", "Primary.TButton", [this] { cargar_archivo_excel(); }, 10);
+  button("📥 Descargar Plantilla", "Secondary.TButton", [this] { descargar_plantilla(); }, 10);
+  button("🧪 Usar Datos de Ejemplo", "Secondary.TButton", [this] { usar_datos_ejemplo(); }, 0);
+
+  // Restricted numbers: the list itself is loaded and cleared by the dispatch side.
+  std::string restricted =
+      tk::create(tk, "ttk::frame", card, {"-style", "Elevated.TFrame", "-padding", 15});
+  tk::pack(tk, restricted, {"-fill", "x", "-pady", tk::list({0, 20})});
+  tk::pack(tk, tk::create(tk, "ttk::label", restricted,
+                          {"-text", "🔒 NÚMEROS RESTRINGIDOS", "-font",
+                           tk::font(main_font, 11, {"bold"})}),
+           {"-anchor", "w", "-pady", tk::list({0, 10})});
+  std::string content = tk::create(tk, "ttk::frame", restricted, {"-style", "TFrame"});
+  tk::pack(tk, content, {"-fill", "x"});
+  estado_restringidos_label =
+      tk::create(tk, "ttk::label", content,
+                 {"-text", "🔓 Sin números restringidos cargados", "-font",
+                  tk::font(main_font, 10), "-foreground", "#666"});
+  tk::pack(tk, estado_restringidos_label, {"-side", "left", "-fill", "x", "-expand", 1});
+  std::string restricted_buttons = tk::create(tk, "ttk::frame", content, {"-style", "TFrame"});
+  tk::pack(tk, restricted_buttons, {"-side", "right"});
+  cargar_restringidos_btn = tk::create(tk, "ttk::button", restricted_buttons,
+                                       {"-text", "📋 Cargar restringidos", "-style",
+                                        "Action.TButton"});
+  tk::pack(tk, cargar_restringidos_btn, {"-side", "left", "-padx", tk::list({0, 5})});
+  boton_limpiar_restringidos = tk::create(
+      tk, "ttk::button", restricted_buttons,
+      {"-text", "🗑️ Limpiar", "-style", "Action.TButton", "-state", "disabled"});
+  tk::pack(tk, boton_limpiar_restringidos, {"-side", "left"});
+
+  std::string analysis =
+      tk::create(tk, "ttk::frame", card, {"-style", "Elevated.TFrame", "-padding", 15});
+  tk::pack(tk, analysis, {"-fill", "x"});
+  tk::pack(tk, tk::create(tk, "ttk::label", analysis,
+                          {"-text", "📊 ANÁLISIS DE DATOS", "-font",
+                           tk::font(main_font, 11, {"bold"})}),
+           {"-anchor", "w", "-pady", tk::list({0, 10})});
+  std::string row = tk::create(tk, "ttk::frame", analysis, {"-style", "TFrame"});
+  tk::pack(tk, row, {"-fill", "x"});
+  tk::pack(tk, tk::create(tk, "ttk::label", row,
+                          {"-text", "Progreso:", "-font", tk::font(main_font, 10)}),
+           {"-side", "left", "-padx", tk::list({0, 10})});
+  progress_bar = tk::create(tk, "ttk::progressbar", row,
+                            {"-orient", "horizontal", "-length", 300, "-mode", "determinate",
+                             "-style", "Modern.Horizontal.TProgressbar", "-maximum", 100,
+                             "-value", 0});
+  tk::pack(tk, progress_bar, {"-side", "left", "-fill", "x", "-expand", 1, "-padx",
+                              tk::list({0, 10})});
+  analizar_btn = tk::create(tk, "ttk::button", row,
+                            {"-text", "▶️ Analizar Datos", "-style", "Action.TButton", "-command",
+                             tk.create_callback([this] { analizar_datos(); })});
+  tk::pack(tk, analizar_btn, {"-side", "right"});
+
+  std::string tip = tk::create(tk, "ttk::frame", card,
+                               {"-style", "TFrame", "-padding", tk::list({10, 15, 10, 0})});
+  tk::pack(tk, tip, {"-fill", "x"});
+  tk::pack(tk,
+           tk::create(tk, "label", tip,
+                      {"-text",
+                       "💡 Consejo: Primero carga tu archivo Excel con los datos de clientes, "
+                       "luego analízalos para segmentar.",
+                       "-font", tk::font(main_font, 9, {"italic"}), "-fg", "#666", "-bg", CARD_BG,
+                       "-wraplength", 500, "-justify", "left"}),
+           {"-anchor", "w"});
+}
+
+void RetentionFidelityApp::cargar_archivo_excel() {
+  const std::string path = ask_open_file(
+      "Seleccionar archivo Excel",
+      {tk::list({"Excel files", "*.xlsx *.xls"}), tk::list({"All files", "*.*"})});
+  if (path.empty()) return;
+  try {
+    // The headings are checked before any row is read; the rows are cleaned
+    // as they stream in, so the uncleaned table is never held whole.
+    std::optional<PurchaseTableBuilder> builder;
+    std::optional<Error> missing_column;
+    platform::SheetCallbacks callbacks;
+    callbacks.on_headings = [&](const std::vector<std::string>& headings) {
+      auto started = PurchaseTableBuilder::start(headings);
+      if (!started.ok()) {
+        missing_column = started.error();
+        return false;
+      }
+      builder.emplace(std::move(started).value());
+      return true;
+    };
+    callbacks.on_row = [&](std::span<const CellRef> cells) { builder->add_row(cells); };
+    Status read = platform::read_first_sheet(path, callbacks);
+    if (missing_column) {
+      show_message("error", "Error", missing_column->message);
+      return;
+    }
+    if (!read.ok()) {
+      show_message("error", "Error", "No se pudo cargar el archivo: " + read.error().message);
+      return;
+    }
+    if (!builder) {
+      // A sheet without even a heading row lacks every column.
+      show_message("error", "Error", "Falta la columna requerida: Nombre");
+      return;
+    }
+    df_compras = std::make_shared<const PurchaseTable>(std::move(*builder).finish());
+    run_analysis_chain();
+    show_message("info", "Éxito",
+                 "Datos cargados correctamente: " + std::to_string(df_compras->row_count()) +
+                     " compras registradas");
+    actualizar_boton_envio();
+  } catch (const std::exception& e) {
+    show_message("error", "Error", std::string("No se pudo cargar el archivo: ") + e.what());
+  }
+}
+
+}  // namespace vt::app
