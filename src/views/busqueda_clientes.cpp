@@ -46,8 +46,14 @@ ConsultaBusqueda leer_consulta(std::string_view tecleado) {
 }
 
 CustomerSearchIndex::CustomerSearchIndex(const CustomerTable& tabla) {
+  size_t bytes = 0;
+  for (const Cliente& c : tabla.rows) {
+    bytes += c.NombreCompleto.size() + c.Correo.size() + c.Telefono.size() + 3;
+  }
+  texto_.reserve(bytes + bytes / 8);  // folding "ß" or "Æ" can lengthen a text a little
   inicios_texto_.reserve(tabla.size() + 1);
   inicios_digitos_.reserve(tabla.size() + 1);
+  digitos_.reserve(tabla.size() * 14);
   for (const Cliente& c : tabla.rows) {
     inicios_texto_.push_back(texto_.size());
     plegar_texto(c.NombreCompleto, texto_);

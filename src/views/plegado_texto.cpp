@@ -56,6 +56,15 @@ void plegar_texto(std::string_view text, std::string& out) {
   bool pending_blank = false;
   for (size_t i = 0; i < text.size();) {
     const unsigned char c = text[i];
+    if (c > ' ' && c < 0x7F) {  // the common case: a visible ASCII character
+      if (pending_blank) {
+        append_blank(out, start);
+        pending_blank = false;
+      }
+      out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c));
+      ++i;
+      continue;
+    }
     if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
       pending_blank = true;
       ++i;
@@ -79,10 +88,7 @@ void plegar_texto(std::string_view text, std::string& out) {
       append_blank(out, start);
       pending_blank = false;
     }
-    if (c < 0x80) {
-      out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c));
-      ++i;
-    } else if (const char* folded = cp != 0 ? fold_latin(cp) : nullptr) {
+    if (const char* folded = cp != 0 ? fold_latin(cp) : nullptr) {
       out.append(folded);
       i += 2;
     } else {

@@ -46,6 +46,7 @@ void VistaClientes::reiniciar(const CustomerTable* tabla, const CustomerSearchIn
   consulta_ = {};
   pagina_ = 1;
   esperando_datos_ = !hay_clientes;
+  recalcular_segmento();
   recalcular();
 }
 
@@ -53,6 +54,7 @@ void VistaClientes::filtrar(std::string_view filtro) {
   filtro_ = std::string(filtro);
   pagina_ = 1;
   esperando_datos_ = false;
+  recalcular_segmento();
   recalcular();
 }
 
@@ -66,11 +68,16 @@ void VistaClientes::cambiar_pagina(std::string_view direccion) {
   pagina_ = pagina_tras_cambio(pagina_, calcular_total_paginas(filas_.size()), direccion);
 }
 
+void VistaClientes::recalcular_segmento() {
+  filas_segmento_.clear();
+  if (tabla_ != nullptr) filas_segmento_ = filtrar_por_segmento(*tabla_, filtro_);
+}
+
 void VistaClientes::recalcular() {
   filas_.clear();
   if (tabla_ == nullptr) return;
   if (consulta_.vacia() || indice_ == nullptr) {
-    filas_ = filtrar_por_segmento(*tabla_, filtro_);
+    filas_ = filas_segmento_;
     return;
   }
   std::vector<uint32_t> encontrados = indice_->buscar(consulta_);
@@ -78,9 +85,8 @@ void VistaClientes::recalcular() {
     filas_ = std::move(encontrados);
     return;
   }
-  const std::vector<uint32_t> del_filtro = filtrar_por_segmento(*tabla_, filtro_);
-  std::set_intersection(encontrados.begin(), encontrados.end(), del_filtro.begin(),
-                        del_filtro.end(), std::back_inserter(filas_));
+  std::set_intersection(encontrados.begin(), encontrados.end(), filas_segmento_.begin(),
+                        filas_segmento_.end(), std::back_inserter(filas_));
 }
 
 Paginacion VistaClientes::paginacion() const {

@@ -77,12 +77,14 @@ class VistaClientes {
   std::vector<FilaCliente> filas_pagina() const;
 
  private:
+  void recalcular_segmento();
   void recalcular();
 
   const CustomerTable* tabla_ = nullptr;
   const CustomerSearchIndex* indice_ = nullptr;
   std::string filtro_ = "Todos";
   ConsultaBusqueda consulta_;
+  std::vector<uint32_t> filas_segmento_;  // the filter's rows, kept while typing
   std::vector<uint32_t> filas_;
   int pagina_ = 1;
   bool esperando_datos_ = true;  // shows "Cargue datos para comenzar"
