@@ -5,7 +5,10 @@
 
 #include <cstdlib>
 
+#include "analysis/segmentacion.h"
+#include "campaign/audiencia.h"
 #include "platform/tk/tk_init.h"
+#include "views/busqueda_clientes.h"
 #include "platform/tk/widgets.h"
 
 extern char** environ;
@@ -38,6 +41,31 @@ std::vector<DialogCall> DialogStandIns::messages() const {
     if (c.command == "tk_messageBox") out.push_back(c);
   }
   return out;
+}
+
+Cliente make_cliente(const std::string& telefono, const std::string& nombre, Segmento segmento,
+                     int64_t compras, int score) {
+  Cliente c;
+  c.Telefono = telefono;
+  c.Nombre = nombre;
+  c.NombreCompleto = nombre;
+  c.Correo = nombre + "@ejemplo.com";
+  c.NumCompras = compras;
+  c.UltimaCompra = *DateTime::from_civil(2024, 3, 5);
+  c.PrimeraCompra = c.UltimaCompra;
+  c.Segmento_ = segmento;
+  c.ScoreRFM = score;
+  return c;
+}
+
+CustomerTable make_customers(int n, Segmento segmento) {
+  CustomerTable table;
+  table.segmentado = true;
+  for (int i = 1; i <= n; ++i) {
+    table.rows.push_back(make_cliente(std::to_string(3000000000LL + i), "Cliente " + std::to_string(i),
+                                      segmento));
+  }
+  return table;
 }
 
 Status FakeBrowser::open(const std::string& url) {
@@ -88,6 +116,38 @@ void AppTest::TearDown() {
 
 std::string AppTest::text_of(const std::string& widget) {
   return tk::cget(*tk_, widget, "-text");
+}
+
+std::string AppTest::find_by_text(const std::string& top, const std::string& text) {
+  for (const std::string& child : tk_->split_list(tk_->call({"winfo", "children", top}))) {
+    std::string value;
+    if (tk_->try_call({child, "cget", "-text"}, &value) && value == text) return child;
+    std::string found = find_by_text(child, text);
+    if (!found.empty()) return found;
+  }
+  return {};
+}
+
+void AppTest::when_idle(std::function<void()> action) {
+  std::string name = tk_->create_callback(std::move(action));
+  tk_->call({"after", "idle", name});
+}
+
+void AppTest::install_customers(CustomerTable table) {
+  auto& a = app();
+  a.df_clientes = std::make_shared<const CustomerTable>(std::move(table));
+  a.audience_index = std::make_shared<const AudienceIndex>(*a.df_clientes);
+  a.search_index = std::make_shared<const CustomerSearchIndex>(*a.df_clientes);
+  a.segmentos_calculados = calcular_estadisticas_segmentos(*a.df_clientes);
+}
+
+std::vector<std::vector<std::string>> AppTest::table_rows() {
+  std::vector<std::vector<std::string>> rows;
+  const std::string& tree = app().tree;
+  for (const std::string& item : tk_->split_list(tk_->call({tree, "children", ""}))) {
+    rows.push_back(tk_->split_list(tk_->call({tree, "item", item, "-values"})));
+  }
+  return rows;
 }
 
 void AppTest::screenshot(const std::string& name) {

@@ -7,6 +7,7 @@
 #include <tcl.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -66,6 +67,12 @@ class FakeDelivery final : public platform::DeliveryFacility {
   bool is_available = true;
 };
 
+// A segmented customer record with the fields the views read.
+Cliente make_cliente(const std::string& telefono, const std::string& nombre, Segmento segmento,
+                     int64_t compras = 1, int score = 50);
+// `n` segmented customers with phones 3000000001, 3000000002, ... all in `segmento`.
+CustomerTable make_customers(int n, Segmento segmento = Segmento::kActivos);
+
 // A fresh Tcl interpreter with Tk, without the application.
 class TkTest : public ::testing::Test {
  protected:
@@ -87,6 +94,15 @@ class AppTest : public TkTest {
   void build_app(DateTime now);
   app::RetentionFidelityApp& app() { return *app_; }
   std::string text_of(const std::string& widget);
+  // The first widget under `top` (depth first) whose -text is `text`; "" if none.
+  std::string find_by_text(const std::string& top, const std::string& text);
+  // Runs `action` from the event loop as soon as the application waits
+  // (a modal window's nested loop, say).
+  void when_idle(std::function<void()> action);
+  // Installs `rows` as the analysed customer table, as a segmentation would.
+  void install_customers(CustomerTable table);
+  // The rows on show in the customer table, as lists of six cell texts.
+  std::vector<std::vector<std::string>> table_rows();
   // Saves a picture of the whole screen when VT_SCREENSHOT_DIR is set.
   void screenshot(const std::string& name);
 

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "gui_fixture.h"
+#include "platform/tk/widgets.h"
+
+namespace vt::testing {
+namespace {
+
+class CustomerTableTest : public AppTest {
+ protected:
+  void show(CustomerTable table) {
+    install_customers(std::move(table));
+    app().actualizar_tabla_clientes();
+  }
+  std::string page_label() { return text_of(app().pagination_label); }
+  std::string state(const std::string& button) { return tk::cget(*tk_, button, "-state"); }
+  std::vector<std::string> ids() {
+    std::vector<std::string> out;
+    for (const auto& row : table_rows()) out.push_back(row.at(0));
+    return out;
+  }
+  void press(const std::string& text) {
+    tk_->call({find_by_text(".", text), "invoke"});
+  }
+  void type_search(const std::string& text) { app().var_busqueda->set(text); }
+};
+
+TEST_F(CustomerTableTest, StartsWaitingForData) {
+  EXPECT_EQ(table_rows(), (std::vector<std::vector<std::string>>{
+                              {"#001", "Cargue datos para comenzar", "Esperando...", "N/A", "N/A",
+                               "N/A"}}));
+  EXPECT_EQ(page_label(), "Página 1 de 1");
+  EXPECT_EQ(state(app().prev_btn), "disabled");
+  EXPECT_EQ(state(app().next_btn), "disabled");
+  EXPECT_EQ(text_of(app().total_clientes_label), "Total: 0 clientes");
+}
+
+TEST_F(CustomerTableTest, PagesOfTenNumberedAcrossPages) {
+  struct Case {
+    int customers;
+    std::string label_after_last;
+    std::vector<std::string> last_page;
+  };
+  const Case cases[] = {
+      {10, "Página 1 de 1", {"#001", "#002", "#003", "#004", "#005", "#006", "#007", "#008", "#009", "#010"}},
+      {11, "Página 2 de 2", {"#011"}},
+      {25, "Página 3 de 3", {"#021", "#022", "#023", "#024", "#025"}},
+  };
+  for (const Case& c : cases) {
+    show(make_customers(c.customers));
+    EXPECT_EQ(state(app().prev_btn), "disabled") << c.customers;
+    for (int i = 0; i < 5; ++i) app().cambiar_pagina("next");
+    EXPECT_EQ(page_label(), c.label_after_last) << c.customers;
+    EXPECT_EQ(ids(), c.last_page) << c.customers;
+    EXPECT_EQ(state(app().next_btn), "disabled") << c.customers;
+    EXPECT_EQ(state(app().prev_btn), c.customers > 10 ? "normal" : "disabled") << c.customers;
+  }
+}
+
+TEST_F(CustomerTableTest, RowTexts) {
+  CustomerTable table;
+  table.segmentado = true;
+  table.rows.push_back(make_cliente("3001", "Ana Gómez", Segmento::kPremium, 1, 85));
+  table.rows.push_back(make_cliente("3002", "Luis", Segmento::kActivos, 12, 40));
+  show(std::move(table));
+  EXPECT_EQ(table_rows(), (std::vector<std::vector<std::string>>{
+                              {"#001", "Ana Gómez", "Premium", "05/03/2024", "1 compra", "85/100"},
+                              {"#002", "Luis", "Activos", "05/03/2024", "12 compras", "40/100"}}));
+}
+
+TEST_F(CustomerTableTest, FiltersRestartNumberingAndShowTheirPlaceholder) {
+  press("Premium");  // before any data
+  EXPECT_EQ(table_rows(), (std::vector<std::vector<std::string>>{
+                              {"#001", "No hay clientes para mostrar", "Premium", "N/A", "N/A",
+                               "N/A"}}));
+  CustomerTable table = make_customers(13, Segmento::kActivos);
+  table.rows.push_back(make_cliente("3100000000", "Vip", Segmento::kPremium));
+  show(std::move(table));
+  EXPECT_EQ(text_of(app().total_clientes_label), "Total: 0 clientes");  // cards refresh it
+  for (int i = 0; i < 2; ++i) app().cambiar_pagina("next");
+  EXPECT_EQ(ids().back(), "#014");
+
+  press("Premium");
+  EXPECT_EQ(ids(), std::vector<std::string>{"#001"});
+  EXPECT_EQ(table_rows()[0][1], "Vip");
+  EXPECT_EQ(app().filtro_actual, "Premium");
+  press("Inactivos");
+  EXPECT_EQ(table_rows()[0][1], "No hay clientes para mostrar");
+  EXPECT_EQ(table_rows()[0][2], "Inactivos");
+  EXPECT_EQ(page_label(), "Página 1 de 1");
+  press("Todos");
+  EXPECT_EQ(page_label(), "Página 1 de 2");
+}
+
+TEST_F(CustomerTableTest, SearchNarrowsTheFilterAsTheUserTypes) {
+  CustomerTable table;
+  table.segmentado = true;
+  table.rows.push_back(make_cliente("+573001234567", "Ana Gómez", Segmento::kActivos));
+  table.rows.push_back(make_cliente("3001234567", "Óscar Muñoz", Segmento::kPremium));
+  table.rows.push_back(make_cliente("3109876543", "Luis Pérez", Segmento::kActivos));
+  show(std::move(table));
+
+  type_search("gomez");
+  EXPECT_EQ(table_rows().size(), 1u);
+  EXPECT_EQ(table_rows()[0][1], "Ana Gómez");
+  type_search("MUÑOZ");
+  ASSERT_EQ(table_rows().size(), 1u);
+  EXPECT_EQ(table_rows()[0][1], "Óscar Muñoz");
+  type_search("300 123-45");  // digits match whatever the punctuation
+  EXPECT_EQ(table_rows().size(), 2u);
+  press("Activos");  // the filter keeps the search
+  ASSERT_EQ(table_rows().size(), 1u);
+  EXPECT_EQ(table_rows()[0][1], "Ana Gómez");
+  EXPECT_EQ(ids(), std::vector<std::string>{"#001"});
+  type_search("🔍 Buscar cliente, email o teléfono...");  // the placeholder searches nothing
+  EXPECT_EQ(table_rows().size(), 2u);
+  type_search("nadie");
+  EXPECT_EQ(table_rows()[0][1], "No hay clientes para mostrar");
+}
+
+TEST_F(CustomerTableTest, RefreshWithoutCustomersResetsTheWholeView) {
+  show(make_customers(25));
+  press("Activos");
+  app().cambiar_pagina("next");
+  EXPECT_EQ(page_label(), "Página 2 de 3");
+  show(CustomerTable{});
+  EXPECT_EQ(page_label(), "Página 1 de 1");
+  EXPECT_EQ(state(app().prev_btn), "disabled");
+  EXPECT_EQ(state(app().next_btn), "disabled");
+  EXPECT_EQ(app().filtro_actual, "Todos");
+  EXPECT_EQ(table_rows()[0][1], "Cargue datos para comenzar");
+  app().cambiar_pagina("prev");
+  EXPECT_EQ(table_rows()[0][1], "Cargue datos para comenzar");
+}
+
+}  // namespace
+}  // namespace vt::testing
