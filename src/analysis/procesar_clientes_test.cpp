@@ -1,0 +1,291 @@
+#include "analysis/procesar_clientes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "intake/compras_fixture_test_util.h"
+#include "intake/datos_ejemplo.h"
+#include "intake/limpieza_compras.h"
+#include "intake/purchase_table.h"
+
+namespace vt {
+namespace {
+
+using namespace vt::testing;
+
+const DateTime kHoy = *DateTime::from_civil(2024, 6, 15, 10, 0);
+
+DateTime dias_antes(int64_t days, int hour = 0) {
+  CivilDate d = civil_from_days(days_from_civil(2024, 6, 15) - days);
+  return *DateTime::from_civil(d.year, d.month, d.day, hour);
+}
+
+// A cleaned purchase table built row by row.
+class Compras {
+ public:
+  Compras& add(std::string phone, std::optional<DateTime> when, std::string nombre = "Ana",
+               std::string apellido = "Gómez", std::string correo = "a@ejemplo.co") {
+    std::vector<CellRef> row = {texto(keep(nombre)), texto(keep(apellido)), texto(keep(phone)),
+                                texto(keep(correo)), vacia()};
+    if (when) row[4] = CellRef{CellType::kDateTime, {}, 0, *when};
+    table_.append_row(row);
+    return *this;
+  }
+  Compras& add_cells(std::vector<CellRef> row) {
+    table_.append_row(row);
+    return *this;
+  }
+  const PurchaseTable& table() const { return table_; }
+
+ private:
+  std::string_view keep(std::string s) { return texts_.emplace_back(std::move(s)); }
+  std::deque<std::string> texts_;
+  PurchaseTable table_{{"Nombre", "Apellido", "Telefono", "Correo", "UltimaCompra"}};
+};
+
+Cliente uno(const Compras& compras) {
+  Result<CustomerTable> t = procesar_datos_clientes(compras.table(), kHoy);
+  EXPECT_TRUE(t.ok());
+  EXPECT_EQ(t->size(), 1u);
+  return t->size() == 1 ? t->rows[0] : Cliente{};
+}
+
+TEST(ProcesarDatosClientes, SinglePurchaseDatedToday) {
+  Cliente c = uno(Compras().add("300", dias_antes(0)));
+  EXPECT_EQ(c.Telefono, "300");
+  EXPECT_EQ(c.NumCompras, 1);
+  EXPECT_EQ(c.PrimeraCompra, dias_antes(0));
+  EXPECT_EQ(c.UltimaCompra, dias_antes(0));
+  EXPECT_EQ(c.RecenciaDias, 0);
+  EXPECT_EQ(c.AntiguedadDias, 0);
+  EXPECT_EQ(c.ComprasPorAno, 365);
+  EXPECT_EQ(c.TasaMensual, 1);
+  EXPECT_EQ(c.PeriodoActividadDias, 0);
+  EXPECT_TRUE(c.EsNuevo);
+  EXPECT_EQ(c.Consistencia_, Consistencia::kBaja);
+  EXPECT_EQ(c.FrecuenciaDias, 0);
+  EXPECT_EQ(c.DesviacionFrecuencia, 0);
+  EXPECT_EQ(c.Compras90Dias, 1);
+  EXPECT_EQ(c.Compras180Dias, 1);
+  EXPECT_TRUE(c.EsClienteFrecuente);
+  EXPECT_FALSE(c.EsClienteConsistente);
+}
+
+TEST(ProcesarDatosClientes, YearlyRateDividesBeforeMultiplying) {
+  struct Case {
+    int compras;
+    double por_ano;
+    bool frecuente;
+  } cases[] = {{6, 5.999999999999999, false}, {3, 2.9999999999999996, false}, {1, 1.0, false},
+               {7, 7.0, true}};
+  for (const Case& k : cases) {
+    Compras compras;
+    for (int i = 0; i < k.compras; ++i) compras.add("300", dias_antes(365 - i * 30));
+    Cliente c = uno(compras);
+    EXPECT_EQ(c.AntiguedadDias, 365);
+    EXPECT_EQ(c.ComprasPorAno, k.por_ano) << k.compras;
+    EXPECT_EQ(c.EsClienteFrecuente, k.frecuente) << k.compras;
+  }
+  EXPECT_LT(5.999999999999999, 6.0);  // the literal above really is below 6
+}
+
+TEST(ProcesarDatosClientes, GapsDeviationAndConsistency) {
+  struct Case {
+    std::vector<int64_t> days_back;  // one purchase each, any order
+    double frecuencia, desviacion;
+    Consistencia consistencia;
+    int64_t periodo;
+    bool consistente;
+  } cases[] = {
+      {{20, 20}, 0, 0, Consistencia::kBaja, 0, false},            // same day: no positive gap
+      {{60, 30}, 30, 0, Consistencia::kAlta, 30, false},          // n is not above 2
+      {{100, 90, 50}, 25, 15, Consistencia::kMedia, 50, true},    // gaps 10 and 40
+      {{100, 95, 35}, 32.5, 27.5, Consistencia::kBaja, 65, false},  // gaps 5 and 60
+      {{100, 90, 61}, 19.5, 9.5, Consistencia::kAlta, 39, true},  // gaps 10 and 29
+      {{50, 50, 40}, 10, 0, Consistencia::kAlta, 10, true},       // a 0 gap is not positive
+  };
+  for (const Case& k : cases) {
+    Compras compras;
+    for (int64_t d : k.days_back) compras.add("300", dias_antes(d, 9));
+    Cliente c = uno(compras);
+    SCOPED_TRACE(k.days_back.size());
+    EXPECT_EQ(c.NumCompras, static_cast<int64_t>(k.days_back.size()));
+    EXPECT_DOUBLE_EQ(c.FrecuenciaDias, k.frecuencia);
+    EXPECT_DOUBLE_EQ(c.DesviacionFrecuencia, k.desviacion);
+    EXPECT_EQ(c.Consistencia_, k.consistencia);
+    EXPECT_EQ(c.PeriodoActividadDias, k.periodo);
+    EXPECT_EQ(c.EsClienteConsistente, k.consistente);
+  }
+}
+
+TEST(ProcesarDatosClientes, WholeDaysAgainstTodayRoundDown) {
+  // 3 days after today: the latest purchase gives -3 and counts as recent.
+  Cliente c = uno(Compras().add("300", dias_antes(200)).add("300", dias_antes(-3)));
+  EXPECT_EQ(c.RecenciaDias, -3);
+  EXPECT_EQ(c.Compras90Dias, 1);
+  EXPECT_EQ(c.Compras180Dias, 1);
+  EXPECT_EQ(c.UltimaCompra, dias_antes(-3));
+
+  // Later today than now: -1. Earlier today: 0. Yesterday later than now: 0.
+  EXPECT_EQ(uno(Compras().add("300", dias_antes(0, 11))).RecenciaDias, -1);
+  EXPECT_EQ(uno(Compras().add("300", dias_antes(0, 9))).RecenciaDias, 0);
+  EXPECT_EQ(uno(Compras().add("300", dias_antes(1, 11))).RecenciaDias, 0);
+
+  struct Case {
+    int64_t days_back;
+    int64_t compras90, compras180;
+    bool nuevo;
+  } cases[] = {{90, 1, 1, true}, {91, 0, 1, false}, {180, 0, 1, false}, {181, 0, 0, false}};
+  for (const Case& k : cases) {
+    Cliente one = uno(Compras().add("300", dias_antes(k.days_back)));
+    EXPECT_EQ(one.RecenciaDias, k.days_back);
+    EXPECT_EQ(one.Compras90Dias, k.compras90) << k.days_back;
+    EXPECT_EQ(one.Compras180Dias, k.compras180) << k.days_back;
+    EXPECT_EQ(one.EsNuevo, k.nuevo) << k.days_back;
+  }
+}
+
+TEST(ProcesarDatosClientes, MonthlyRateBySeniority) {
+  Cliente c30 = uno(Compras().add("300", dias_antes(30)).add("300", dias_antes(2)));
+  EXPECT_EQ(c30.TasaMensual, 2);
+  Cliente c31 = uno(Compras().add("300", dias_antes(31)).add("300", dias_antes(2)));
+  EXPECT_EQ(c31.TasaMensual, 2.0 / 31 * 30);
+  EXPECT_EQ(c31.ComprasPorAno, 2.0 / 31 * 365);
+}
+
+TEST(ProcesarDatosClientes, EarliestPurchaseGivesTheNamesTiesByTableOrder) {
+  Result<CustomerTable> t = procesar_datos_clientes(
+      Compras()
+          .add("300", dias_antes(5), "Tarde", "Uno", "t@x")
+          .add("300", dias_antes(40), "Primera", "", "p@x")
+          .add("300", dias_antes(40), "Segunda", "Dos", "s@x")
+          .table(),
+      kHoy);
+  ASSERT_TRUE(t.ok());
+  ASSERT_EQ(t->size(), 1u);
+  const Cliente& c = t->rows[0];
+  EXPECT_EQ(c.Nombre, "Primera");
+  EXPECT_EQ(c.Apellido, "");
+  EXPECT_EQ(c.NombreCompleto, "Primera");  // no trailing blank
+  EXPECT_EQ(c.Correo, "p@x");
+  EXPECT_EQ(c.NumCompras, 3);
+}
+
+TEST(ProcesarDatosClientes, CustomersInByteOrderOfThePhoneText) {
+  Compras compras;
+  for (const char* phone : {"31", "3001234567", "300", "+573001234567", "57+300", "+1"}) {
+    compras.add(phone, dias_antes(10));
+  }
+  Result<CustomerTable> t = procesar_datos_clientes(compras.table(), kHoy);
+  ASSERT_TRUE(t.ok());
+  std::vector<std::string> phones;
+  for (const Cliente& c : t->rows) phones.push_back(c.Telefono);
+  EXPECT_EQ(phones, (std::vector<std::string>{"+1", "+573001234567", "300", "3001234567", "31",
+                                              "57+300"}));
+  EXPECT_FALSE(t->segmentado);
+}
+
+TEST(ProcesarDatosClientes, PurchasesWithoutPhoneOrDateAreLeftOut) {
+  Compras compras;
+  compras.add("", dias_antes(1))
+      .add("   ", dias_antes(1))
+      .add("300", std::nullopt)
+      .add_cells({texto("N"), texto("A"), texto("300"), texto("c"), texto("31/02/2024")})
+      .add_cells({texto("N"), texto("A"), vacia(), texto("c"), fecha(2024, 1, 1)});
+  Result<CustomerTable> t = procesar_datos_clientes(compras.table(), kHoy);
+  ASSERT_TRUE(t.ok());
+  EXPECT_TRUE(t->empty());
+
+  compras.add_cells({texto("N"), texto("A"), numero(3004445566), texto("c"), texto("01/06/2024")});
+  t = procesar_datos_clientes(compras.table(), kHoy);
+  ASSERT_TRUE(t.ok());
+  ASSERT_EQ(t->size(), 1u);  // a number phone counts by its digits, a text date is read
+  EXPECT_EQ(t->rows[0].Telefono, "3004445566");
+  EXPECT_EQ(t->rows[0].RecenciaDias, 14);
+
+  Result<CustomerTable> none = procesar_datos_clientes(PurchaseTable(), kHoy);
+  ASSERT_TRUE(none.ok());
+  EXPECT_TRUE(none->empty());
+}
+
+TEST(ProcesarDatosClientes, MissingColumnIsAFailure) {
+  PurchaseTable t({"Nombre", "Apellido", "Correo", "UltimaCompra"});
+  t.append_row(std::vector<CellRef>{texto("a"), texto("b"), texto("c"), fecha(2024, 1, 1)});
+  Result<CustomerTable> r = procesar_datos_clientes(t, kHoy);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message, "no existe la columna 'Telefono'");
+}
+
+TEST(ProcesarDatosClientes, FixtureCustomersAsTheReadmeStates) {
+  PurchaseTable cleaned = corregir_errores_datos(tabla_fixture());
+  Result<CustomerTable> t = procesar_datos_clientes(cleaned, kHoy);
+  ASSERT_TRUE(t.ok());
+  struct Expected {
+    const char* telefono;
+    int64_t compras;
+    const char* nombre_completo;
+  } expected[] = {
+      {"+15551234567", 2, "Carla Vélez"}, {"+573205550101", 1, "No especificado Ruiz"},
+      {"3001234567", 3, "Óscar Muñoz"},   {"3004445566", 1, "Rosa León"},
+      {"3109876543", 3, "Luis Pérez"},    {"57+300", 1, "Pedro"},
+      {"573205550101", 1, "María José"},
+  };
+  ASSERT_EQ(t->size(), std::size(expected));
+  for (size_t i = 0; i < t->size(); ++i) {
+    EXPECT_EQ(t->rows[i].Telefono, expected[i].telefono);
+    EXPECT_EQ(t->rows[i].NumCompras, expected[i].compras) << expected[i].telefono;
+    EXPECT_EQ(t->rows[i].NombreCompleto, expected[i].nombre_completo);
+  }
+  const Cliente& luis = t->rows[4];
+  EXPECT_EQ(luis.PrimeraCompra, *DateTime::from_civil(2024, 1, 15));
+  EXPECT_EQ(luis.UltimaCompra, *DateTime::from_civil(2024, 3, 5));
+  EXPECT_EQ(luis.Correo, "luis@ejemplo.co");
+  EXPECT_EQ(t->rows[2].UltimaCompra, *DateTime::from_civil(2024, 4, 5, 14, 30));
+}
+
+TEST(ProcesarDatosClientes, SamplePurchasesWithTextDatesGive22Customers) {
+  std::mt19937_64 rng(11);
+  std::vector<CompraEjemplo> compras = generar_datos_ejemplo(kHoy, rng);
+  Result<CustomerTable> t = procesar_datos_clientes(tabla_compras_ejemplo(compras), kHoy);
+  ASSERT_TRUE(t.ok());
+  ASSERT_EQ(t->size(), 22u);
+  int64_t total = 0;
+  for (const Cliente& c : t->rows) total += c.NumCompras;
+  EXPECT_EQ(total, static_cast<int64_t>(compras.size()));
+  EXPECT_EQ(t->rows[0].Telefono, "3100000000");
+  EXPECT_EQ(t->rows[0].Nombre, "Premium0");
+  EXPECT_GE(t->rows[0].RecenciaDias, 1);  // dates are midnight of a past day
+}
+
+TEST(ProcesarDatosClientes, ManyCustomersMatchAPlainRecomputation) {
+  // Hashing and bucketing against a plain per-phone scan, on random data.
+  std::mt19937_64 rng(5);
+  Compras compras;
+  std::map<std::string, std::vector<int64_t>> by_phone;
+  for (int i = 0; i < 5000; ++i) {
+    std::string phone = std::to_string(3000 + rng() % 700);
+    int64_t back = static_cast<int64_t>(rng() % 400) - 5;
+    compras.add(phone, dias_antes(back, static_cast<int>(rng() % 24)));
+    by_phone[phone].push_back(back);
+  }
+  Result<CustomerTable> t = procesar_datos_clientes(compras.table(), kHoy);
+  ASSERT_TRUE(t.ok());
+  ASSERT_EQ(t->size(), by_phone.size());
+  size_t i = 0;
+  for (const auto& [phone, backs] : by_phone) {
+    const Cliente& c = t->rows[i++];
+    ASSERT_EQ(c.Telefono, phone);
+    EXPECT_EQ(c.NumCompras, static_cast<int64_t>(backs.size()));
+    int64_t oldest = *std::max_element(backs.begin(), backs.end());
+    EXPECT_EQ(whole_days(dias_antes(oldest), c.PrimeraCompra), 0) << phone;
+  }
+}
+
+}  // namespace
+}  // namespace vt
