@@ -65,12 +65,12 @@ inline const char* const kRelationshipsNamespace =
 
 // The parts of a small workbook. Empty optional parts are left out.
 struct XlsxParts {
-  std::string sheet_data;        // what goes inside <sheetData>
-  std::string shared_strings;    // whole part, or empty
-  std::string styles;            // whole part, or empty
-  std::string workbook_pr;       // e.g. "<workbookPr date1904=\"1\"/>"
-  std::string sheet;             // whole sheet part; overrides sheet_data
-  std::vector<ZipEntry> extra;   // further entries
+  std::string sheet_data = {};   // what goes inside <sheetData>
+  std::string shared_strings = {};  // whole part, or empty
+  std::string styles = {};       // whole part, or empty
+  std::string workbook_pr = {};  // e.g. "<workbookPr date1904=\"1\"/>"
+  std::string sheet = {};        // whole sheet part; overrides sheet_data
+  std::vector<ZipEntry> extra = {};  // further entries
 };
 
 inline std::string sheet_xml(const std::string& sheet_data) {
@@ -93,6 +93,11 @@ inline std::string styles_xml(const std::vector<int>& xf_formats,
   xml += "<cellXfs>";
   for (int id : xf_formats) xml += "<xf numFmtId=\"" + std::to_string(id) + "\"/>";
   return xml + "</cellXfs></styleSheet>";
+}
+
+// A cell holding an inline string.
+inline std::string inline_cell(const std::string& ref, const std::string& text) {
+  return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
 }
 
 inline std::string shared_strings_xml(const std::vector<std::string>& items) {

@@ -1,15 +1,13 @@
 #include "platform/xlsx/inflate_pipeline.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace vt::platform::xlsx {
 
 InflatePipeline::InflatePipeline(ZipArchive& archive, std::vector<uint64_t> parts)
     : archive_(archive), parts_(std::move(parts)) {
-  for (size_t i = 0; i < kBuffers; ++i) {
-    buffers_.push_back(std::make_unique<char[]>(kHeadroom + kChunkSize));
-    free_.push_back(static_cast<int>(i));
-  }
+  buffers_.reserve(kBuffers);
   thread_ = std::thread([this] { run(); });
 }
 
@@ -44,6 +42,11 @@ void InflatePipeline::release(const Chunk& chunk) {
 
 int InflatePipeline::take_free_buffer() {
   std::unique_lock<std::mutex> lock(mutex_);
+  if (free_.empty() && buffers_.size() < kBuffers) {
+    const size_t capacity = std::min(kFirstChunkSize << buffers_.size(), kChunkSize);
+    buffers_.push_back(Buffer{std::unique_ptr<char[]>(new char[kHeadroom + capacity]), capacity});
+    return static_cast<int>(buffers_.size() - 1);
+  }
   changed_.wait(lock, [this] { return cancelled_ || !free_.empty(); });
   if (cancelled_) return -1;
   int buffer = free_.back();
@@ -71,11 +74,12 @@ void InflatePipeline::run() {
     for (;;) {
       const int buffer = take_free_buffer();
       if (buffer < 0) return;
-      char* data = buffers_[static_cast<size_t>(buffer)].get() + kHeadroom;
+      char* data = buffers_[static_cast<size_t>(buffer)].bytes.get() + kHeadroom;
+      const size_t capacity = buffers_[static_cast<size_t>(buffer)].capacity;
       // Fill the whole chunk: fewer, larger pieces for the scanner.
       size_t filled = 0;
-      while (filled < kChunkSize) {
-        Result<size_t> n = reader->read(data + filled, kChunkSize - filled);
+      while (filled < capacity) {
+        Result<size_t> n = reader->read(data + filled, capacity - filled);
         if (!n) {
           push(Item{Chunk{}, n.error()});
           return;
@@ -88,7 +92,7 @@ void InflatePipeline::run() {
         break;
       }
       if (!push(Item{Chunk{part, data, filled, buffer}, std::nullopt})) return;
-      if (filled < kChunkSize) break;
+      if (filled < capacity) break;
     }
     if (!push(Item{Chunk{part, nullptr, 0, -1}, std::nullopt})) return;
   }

@@ -20,9 +20,12 @@ namespace vt::platform::xlsx {
 
 class InflatePipeline {
  public:
+  // Buffers are made as needed, the first ones small (a small workbook needs
+  // one or two), the later ones up to kChunkSize.
+  static constexpr size_t kFirstChunkSize = 16 * 1024;
   static constexpr size_t kChunkSize = 256 * 1024;
   // Bytes before each chunk the consumer may overwrite (see XmlScanner::feed).
-  static constexpr size_t kHeadroom = 64 * 1024;
+  static constexpr size_t kHeadroom = 4 * 1024;
   static constexpr size_t kBuffers = 8;
 
   struct Chunk {
@@ -56,7 +59,11 @@ class InflatePipeline {
 
   ZipArchive& archive_;
   std::vector<uint64_t> parts_;
-  std::vector<std::unique_ptr<char[]>> buffers_;
+  struct Buffer {
+    std::unique_ptr<char[]> bytes;  // kHeadroom, then `capacity` bytes of chunk
+    size_t capacity;
+  };
+  std::vector<Buffer> buffers_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Item> ready_;

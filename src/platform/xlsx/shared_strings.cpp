@@ -9,8 +9,10 @@ namespace vt::platform::xlsx {
 
 void SharedStrings::add(std::string_view text) {
   if (blocks_.empty() || text.size() > block_capacity_ - block_used_) {
-    block_capacity_ = std::max(kBlockSize, text.size());
-    blocks_.push_back(std::make_unique<char[]>(block_capacity_));
+    // Blocks grow from small (most tables are) to kBlockSize.
+    const size_t next = blocks_.empty() ? kFirstBlockSize : std::min(block_capacity_ * 2, kBlockSize);
+    block_capacity_ = std::max(next, text.size());
+    blocks_.emplace_back(new char[block_capacity_]);
     block_used_ = 0;
   }
   char* place = blocks_.back().get() + block_used_;

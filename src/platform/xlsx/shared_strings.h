@@ -22,6 +22,7 @@ class SharedStrings {
   void add(std::string_view text);
 
  private:
+  static constexpr size_t kFirstBlockSize = 16 * 1024;
   static constexpr size_t kBlockSize = 1 << 20;
   std::vector<std::unique_ptr<char[]>> blocks_;
   size_t block_used_ = 0;

@@ -14,7 +14,7 @@ namespace vt::platform::xlsx {
 namespace {
 
 constexpr char kNamespaceSeparator = '\x01';
-constexpr size_t kReadSize = 64 * 1024;
+constexpr size_t kReadSize = 16 * 1024;
 
 struct ParseState {
   XML_Parser parser;
