@@ -130,7 +130,8 @@ std::string AppTest::find_by_text(const std::string& top, const std::string& tex
 
 void AppTest::when_idle(std::function<void()> action) {
   std::string name = tk_->create_callback(std::move(action));
-  tk_->call({"after", "idle", name});
+  // A timer, not an idle callback: the code under test may run idle work itself.
+  tk_->call({"after", 1, name});
 }
 
 void AppTest::install_customers(CustomerTable table) {

@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include "gui_fixture.h"
+#include "platform/tk/widgets.h"
+
+namespace vt::testing {
+namespace {
+
+class TimeSlotWindowTest : public AppTest {
+ protected:
+  // Opens the window and, once it waits, does `action` with its path.
+  bool open_and(std::function<void(const std::string& window)> action) {
+    when_idle([this, action] { action(app().ventana_franja); });
+    return app().mostrar_ventana_franja_horaria("texto de advertencia");
+  }
+  void press(const std::string& window, const std::string& text) {
+    std::string button = find_by_text(window, text);
+    ASSERT_FALSE(button.empty()) << text;
+    tk_->call({button, "invoke"});
+  }
+};
+
+TEST_F(TimeSlotWindowTest, ContinueCancelAndCloseBox) {
+  EXPECT_TRUE(open_and([&](const std::string& w) { press(w, "✅ Continuar con envío"); }));
+  EXPECT_FALSE(open_and([&](const std::string& w) { press(w, "❌ Cancelar envío"); }));
+  EXPECT_FALSE(open_and([&](const std::string& w) {
+    tk_->call({tk_->call({"wm", "protocol", w, "WM_DELETE_WINDOW"})});
+  }));
+  EXPECT_FALSE(app().var_ignorar_franja->get());
+}
+
+TEST_F(TimeSlotWindowTest, LayoutAndTheCheckBoxOutliveTheWindow) {
+  std::string title, geometry, text;
+  EXPECT_FALSE(open_and([&](const std::string& w) {
+    tk_->update();
+    title = tk_->call({"wm", "title", w});
+    geometry = tk_->call({"wm", "geometry", w});
+    press(w, "No mostrar esta advertencia nuevamente");  // a check box ticks when invoked
+    press(w, "❌ Cancelar envío");
+  }));
+  EXPECT_EQ(title, "⚠️ Advertencia de Franja Horaria");
+  const int root_x = std::stoi(tk_->call({"winfo", "x", "."}));
+  const int root_y = std::stoi(tk_->call({"winfo", "y", "."}));
+  const int root_w = std::stoi(tk_->call({"winfo", "width", "."}));
+  const int root_h = std::stoi(tk_->call({"winfo", "height", "."}));
+  EXPECT_EQ(geometry, "600x500+" + std::to_string(root_x + root_w / 2 - 300) + "+" +
+                          std::to_string(root_y + root_h / 2 - 250));
+  EXPECT_TRUE(app().var_ignorar_franja->get());
+}
+
+}  // namespace
+}  // namespace vt::testing
