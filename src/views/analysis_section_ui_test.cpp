@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "gui_fixture.h"
+#include "intake/purchase_table.h"
+#include "platform/tk/widgets.h"
+
+namespace vt::testing {
+namespace {
+
+class AnalysisCardTest : public AppTest {
+ protected:
+  void analyse() { tk_->call({find_by_text(".", "▶️ Analizar Datos"), "invoke"}); }
+  std::string last_message() {
+    auto m = dialogs_->messages();
+    return m.empty() ? "" : m.back().message();
+  }
+};
+
+TEST_F(AnalysisCardTest, BannerAtStartUp) {
+  struct Case {
+    int hour, minute;
+    std::string text, color;
+  } cases[] = {
+      {13, 5,
+       "⚠️ Hora actual: 13:05 - Fuera de franja recomendada. Próxima: ☀️ Tarde (15:00 - 18:00) "
+       "(2 hora(s))",
+       "#FF9800"},
+      {12, 59, "✅ Hora actual: 12:59 - En franja recomendada: 🌅 Mañana (09:00 - 12:00)", "#4CAF50"},
+      {22, 10,
+       "⚠️ Hora actual: 22:10 - Fuera de franja recomendada. Próxima: 🌅 Mañana (09:00 - 12:00) "
+       "(11 hora(s))",
+       "#FF9800"},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    TkTest::SetUp();
+    build_app(*DateTime::from_civil(2024, 3, 5, c.hour, c.minute));
+    EXPECT_EQ(text_of(app().banner_estado_label), c.text);
+    EXPECT_EQ(tk::cget(*tk_, app().banner_estado_label, "-foreground"), c.color);
+  }
+  EXPECT_FALSE(find_by_text(".", "🌅 Mañana (09:00 - 12:00) | ☀️ Tarde (15:00 - 18:00) | 🌙 "
+                                 "Noche (19:00 - 21:00)")
+                   .empty());
+}
+
+TEST_F(AnalysisCardTest, NothingLoadedOnlyWarns) {
+  analyse();
+  ASSERT_EQ(dialogs_->messages().size(), 1u);
+  EXPECT_EQ(dialogs_->messages()[0].title(), "Advertencia");
+  EXPECT_EQ(dialogs_->messages()[0].icon(), "warning");
+  EXPECT_EQ(last_message(), "Primero cargue un archivo o use datos de ejemplo");
+  EXPECT_TRUE(pauses_ms_.empty());
+  EXPECT_EQ(text_of(app().status_label), "● Esperando datos");
+}
+
+TEST_F(AnalysisCardTest, RunMarksTheDataAnalysed) {
+  tk_->call({find_by_text(".", "🧪 Usar Datos de Ejemplo"), "invoke"});
+  dialogs_->clear();
+  analyse();
+  EXPECT_EQ(pauses_ms_, std::vector<int>(6, 100));
+  EXPECT_EQ(text_of(app().status_label), "● Analizado");
+  EXPECT_EQ(tk::cget(*tk_, app().status_label, "-foreground"), "#4CAF50");
+  EXPECT_EQ(std::stod(tk::cget(*tk_, app().progress_bar, "-value")), 100.0);
+  ASSERT_EQ(dialogs_->messages().size(), 1u);
+  EXPECT_EQ(dialogs_->messages()[0].title(), "Análisis completado");
+  EXPECT_EQ(last_message().rfind("Segmentación RFM completada exitosamente\n\nClientes procesados: "
+                                 "22\nCompras analizadas: " +
+                                     std::to_string(app().df_compras->row_count()) +
+                                     "\n\nDistribución por segmentos:\n• ",
+                                 0),
+            0u)
+      << last_message();
+  if (!app().status_text.empty()) {
+    EXPECT_EQ(text_of(app().status_text), "Listo para enviar");
+    EXPECT_EQ(tk::cget(*tk_, app().status_indicator, "-bg"), "#4CAF50");
+  }
+}
+
+TEST_F(AnalysisCardTest, RunWithNothingUsableCompletes) {
+  PurchaseTable compras({"Nombre", "Apellido", "Telefono", "Correo", "UltimaCompra"});
+  CellRef cells[5];
+  for (CellRef& c : cells) c.type = CellType::kText;
+  cells[0].text = "Ana";
+  cells[2].text = "3001234567";
+  cells[4].text = "ayer";
+  compras.append_row(cells);
+  app().df_compras = std::make_shared<const PurchaseTable>(std::move(compras));
+  analyse();
+  EXPECT_EQ(last_message(),
+            "Segmentación RFM completada exitosamente\n\nClientes procesados: 0\nCompras "
+            "analizadas: 1\n\nDistribución por segmentos:");
+  EXPECT_EQ(text_of(app().metric_activos), "0");
+  EXPECT_EQ(text_of(app().change_activos), "0%");
+  EXPECT_EQ(text_of(app().status_label), "● Analizado");
+}
+
+TEST_F(AnalysisCardTest, MetricTexts) {
+  CustomerTable table = make_customers(1234, Segmento::kRecurrentes);
+  install_customers(std::move(table));
+  app().actualizar_metricas();
+  EXPECT_EQ(text_of(app().metric_recurrentes), "1,234");
+  EXPECT_EQ(text_of(app().change_recurrentes), "100.0%");
+  EXPECT_EQ(text_of(app().change_premium), "0.0%");
+  EXPECT_EQ(text_of(app().total_clientes_label), "Total: 1,234 clientes");
+
+  CustomerTable three;
+  three.segmentado = true;
+  three.rows = {make_cliente("1", "a", Segmento::kActivos),
+                make_cliente("2", "b", Segmento::kRecurrentes),
+                make_cliente("3", "c", Segmento::kInactivos)};
+  install_customers(std::move(three));
+  app().actualizar_metricas();
+  EXPECT_EQ(text_of(app().change_activos), "33.3%");
+  EXPECT_EQ(text_of(app().change_inactivos), "33.3%");
+  EXPECT_EQ(text_of(app().change_premium), "0.0%");
+
+  // A segmentation that found nobody: no share of the previous data is left.
+  app().segmentos_calculados = SegmentCounts{};
+  app().actualizar_metricas();
+  EXPECT_EQ(text_of(app().metric_activos), "0");
+  EXPECT_EQ(text_of(app().change_activos), "0%");
+  EXPECT_EQ(text_of(app().total_clientes_label), "Total: 0 clientes");
+}
+
+}  // namespace
+}  // namespace vt::testing
