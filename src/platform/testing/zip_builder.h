@@ -48,6 +48,36 @@ inline std::string make_zip(const std::vector<ZipEntry>& entries) {
   return bytes;
 }
 
+// The entries of a zip archive, in order.
+inline std::vector<ZipEntry> read_zip(const std::string& bytes) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+  zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+  if (archive == nullptr) throw std::runtime_error("read_zip: not a zip archive");
+  std::vector<ZipEntry> entries;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+    ZipEntry& entry = entries.emplace_back();
+    entry.name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
+    zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+    char buffer[65536];
+    for (zip_int64_t n; (n = zip_fread(file, buffer, sizeof buffer)) > 0;) {
+      entry.content.append(buffer, static_cast<size_t>(n));
+    }
+    zip_fclose(file);
+  }
+  zip_discard(archive);
+  return entries;
+}
+
+// The content of entry `name` of a zip archive; empty when absent.
+inline std::string zip_entry(const std::string& bytes, const std::string& name) {
+  for (ZipEntry& entry : read_zip(bytes)) {
+    if (entry.name == name) return entry.content;
+  }
+  return {};
+}
+
 // Replaces every occurrence of `from` by `to` (same length) in raw bytes:
 // how tests make archives libzip refuses to write, like duplicate names.
 inline std::string patch_bytes(std::string bytes, const std::string& from, const std::string& to) {

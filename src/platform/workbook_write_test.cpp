@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include "platform/testing/captured_sheet.h"
+#include "platform/testing/temp_dir.h"
+#include "platform/testing/zip_builder.h"
+#include "platform/workbook.h"
+
+namespace vt::platform {
+namespace {
+
+using testing::TempDir;
+
+DateTime at(int y, int mo, int d, int h, int mi, int s) { return *DateTime::from_civil(y, mo, d, h, mi, s); }
+
+std::vector<SheetData> numbers_workbook() {
+  SheetData numbers{"Sheet1", {"Numero", "Telefono", "Nombre", "UltimaCompra", "ScoreRFM"}, {}};
+  numbers.rows.push_back({int64_t{1}, std::string("3001234567"), std::string("=1+1"),
+                          at(2024, 3, 5, 14, 30, 7), int64_t{87}});
+  numbers.rows.push_back({int64_t{2}, std::string("+573205550101"), std::string("María"),
+                          std::string(), 2.5});
+  numbers.rows.push_back({int64_t{3}, std::string("0057"), std::monostate{}, at(1999, 12, 31, 0, 0, 0),
+                          std::numeric_limits<double>::quiet_NaN()});
+  SheetData message{"Mensaje", {"Mensaje"}, {{std::string("Hola [Nombre]\nlínea dos")}}};
+  return {numbers, message};
+}
+
+TEST(WriteWorkbook, CellsReadBackWithTheirTypes) {
+  TempDir dir;
+  const std::string path = dir.file("numeros.xlsx");
+  ASSERT_TRUE(write_workbook(path, numbers_workbook()).ok());
+  Result<testing::CapturedSheet> sheet = testing::read_captured_file(path);
+  ASSERT_TRUE(sheet) << sheet.error().message;
+  EXPECT_EQ(sheet->headings,
+            (std::vector<std::string>{"Numero", "Telefono", "Nombre", "UltimaCompra", "ScoreRFM"}));
+  ASSERT_EQ(sheet->rows.size(), 3u);
+  EXPECT_EQ(sheet->type(0, 0), CellType::kNumber);
+  EXPECT_EQ(sheet->text(0, 0), "1");
+  EXPECT_EQ(sheet->type(0, 1), CellType::kText);  // phones stay text, leading zeros and all
+  EXPECT_EQ(sheet->text(2, 1), "0057");
+  EXPECT_EQ(sheet->type(0, 2), CellType::kText);  // "=1+1" is text, never a formula
+  EXPECT_EQ(sheet->text(0, 2), "=1+1");
+  EXPECT_EQ(sheet->type(0, 3), CellType::kDateTime);
+  EXPECT_EQ(sheet->text(0, 3), "2024-03-05 14:30:07");
+  EXPECT_EQ(sheet->text(2, 3), "1999-12-31 00:00:00");
+  EXPECT_EQ(sheet->type(1, 3), CellType::kEmpty);
+  EXPECT_EQ(sheet->text(1, 4), "2.5");
+  EXPECT_EQ(sheet->type(2, 2), CellType::kEmpty);
+  EXPECT_EQ(sheet->type(2, 4), CellType::kEmpty);  // NaN cannot be stored: left empty
+}
+
+TEST(WriteWorkbook, BothSheetsInOrderWithFormattedHeaders) {
+  TempDir dir;
+  const std::string path = dir.file("numeros.xlsx");
+  ASSERT_TRUE(write_workbook(path, numbers_workbook()).ok());
+  const std::string bytes = testing::read_file(path);
+  const std::string workbook = testing::zip_entry(bytes, "xl/workbook.xml");
+  EXPECT_LT(workbook.find("name=\"Sheet1\""), workbook.find("name=\"Mensaje\""));
+  const std::string message = testing::zip_entry(bytes, "xl/worksheets/sheet2.xml");
+  EXPECT_NE(message.find("<c r=\"A1\" s=\"1\" t=\"s\">"), std::string::npos) << message;
+  EXPECT_EQ(testing::zip_entry(bytes, "xl/worksheets/sheet1.xml").find("<f>"), std::string::npos);
+  const std::string strings = testing::zip_entry(bytes, "xl/sharedStrings.xml");
+  EXPECT_NE(strings.find("Hola [Nombre]\nlínea dos"), std::string::npos);
+  // Style 1, the headers': bold font, centred, thin border on every side.
+  const std::string styles = testing::zip_entry(bytes, "xl/styles.xml");
+  EXPECT_NE(styles.find("<b/>"), std::string::npos);
+  EXPECT_NE(styles.find("<alignment horizontal=\"center\"/>"), std::string::npos);
+  for (const char* side : {"left", "right", "top", "bottom"}) {
+    EXPECT_NE(styles.find(std::string("<") + side + " style=\"thin\">"), std::string::npos) << side;
+  }
+  EXPECT_NE(styles.find("formatCode=\"yyyy-mm-dd hh:mm:ss\""), std::string::npos);
+}
+
+TEST(WriteWorkbook, AFailedWriteLeavesTheOldFileAsItWas) {
+  TempDir dir;
+  const std::string path = dir.file("numeros.xlsx");
+  testing::write_file(path, "contenido anterior");
+  std::vector<SheetData> too_long = numbers_workbook();
+  too_long[0].rows[1][2] = std::string(40000, 'x');
+  Status written = write_workbook(path, too_long);
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().message, "el texto de la celda C3 de la hoja Sheet1 supera los 32.767 caracteres");
+  EXPECT_EQ(testing::read_file(path), "contenido anterior");
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"numeros.xlsx"});
+
+  for (const char* name : {"", "a/b", "[x]", "una hoja con nombre muy muy largo"}) {
+    std::vector<SheetData> bad = numbers_workbook();
+    bad[1].name = name;
+    written = write_workbook(path, bad);
+    ASSERT_FALSE(written) << name;
+    EXPECT_EQ(written.error().message, std::string("nombre de hoja no válido: ") + name);
+  }
+  std::vector<SheetData> twice = numbers_workbook();
+  twice[1].name = "SHEET1";
+  EXPECT_EQ(write_workbook(path, twice).error().message, "nombre de hoja repetido: SHEET1");
+  EXPECT_EQ(testing::read_file(path), "contenido anterior");
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"numeros.xlsx"});
+}
+
+}  // namespace
+}  // namespace vt::platform

@@ -1,0 +1,58 @@
+#include "platform/xlsx/number_format.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/xlsx/cell_values.h"
+
+namespace vt::platform::xlsx {
+namespace {
+
+TEST(NumberFormat, BuiltInDateFormats) {
+  for (int id = 0; id < 200; ++id) {
+    const bool date = (id >= 14 && id <= 22) || (id >= 45 && id <= 47);
+    EXPECT_EQ(is_builtin_date_format(id), date) << id;
+  }
+}
+
+TEST(NumberFormat, CustomCodesWithDatePartsOutsideQuotesAndBrackets) {
+  struct Case {
+    const char* code;
+    bool date;
+  } cases[] = {
+      {"dd/mm/yyyy hh:mm", true},   {"DD/MM/YYYY HH:MM", true},  {"dd/mm/yyyy\\ hh:mm", true},
+      {"yyyy-mm-dd h:mm:ss", true}, {"[$-409]d-mmm-yy;@", true}, {"[h]:mm:ss", true},
+      {"mmm yyyy", true},           {"h:mm AM/PM", true},        {"General", false},
+      {"0.00", false},              {"#,##0", false},            {"[Red]0.00", false},
+      {"0.00\"d\"", false},         {"\"hms\" 0", false},        {"0.00E+00", false},
+      {"0;[Red]-0;\"d\"", false},   {"_(* #,##0_)", false},      {"@", false},
+      {"0\\h", false},              {"[Blue", false},            {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_date_format_code(c.code), c.date) << c.code;
+}
+
+TEST(CellValues, ColumnsOfReferences) {
+  EXPECT_EQ(parse_column("A1"), 0u);
+  EXPECT_EQ(parse_column("Z9"), 25u);
+  EXPECT_EQ(parse_column("AA10"), 26u);
+  EXPECT_EQ(parse_column("XFD1048576"), 16383u);
+  EXPECT_EQ(parse_column("XFE1"), kMaxColumns);
+  EXPECT_GE(*parse_column("ZZZZZZZZZZ1"), kMaxColumns);
+  for (const char* bad : {"", "A", "1", "a1", "$A$1", "A1B", "A-1"}) EXPECT_FALSE(parse_column(bad)) << bad;
+}
+
+TEST(CellValues, NumbersAndIsoDates) {
+  EXPECT_EQ(parse_number(" 45387.604166666664\n"), 45387.604166666664);
+  EXPECT_EQ(parse_number("-1.5E3"), -1500);
+  EXPECT_EQ(parse_number("+7"), 7);
+  for (const char* bad : {"", "abc", "1,5", "1e99999", "inf", "nan", "1 2"}) {
+    EXPECT_FALSE(parse_number(bad)) << bad;
+  }
+  EXPECT_EQ(parse_iso_date_time("2024-03-05")->format("%Y-%m-%d %H:%M:%S"), "2024-03-05 00:00:00");
+  EXPECT_EQ(parse_iso_date_time("2024-03-05T14:30:07")->format("%Y-%m-%d %H:%M:%S"), "2024-03-05 14:30:07");
+  for (const char* bad : {"2024-02-30", "2024-3-5", "05/03/2024", "2024-03-05T25:00:00", "2024-03-05T1"}) {
+    EXPECT_FALSE(parse_iso_date_time(bad)) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace vt::platform::xlsx

@@ -1,0 +1,253 @@
+// Reading xlsx workbooks whose XML the tests write themselves, to reach every
+// form a writer may use.
+#include <gtest/gtest.h>
+
+#include "platform/testing/captured_sheet.h"
+#include "platform/testing/temp_dir.h"
+#include "platform/testing/zip_builder.h"
+
+namespace vt::platform {
+namespace {
+
+using testing::CapturedSheet;
+using testing::inline_cell;
+using testing::make_xlsx;
+using testing::read_captured;
+using testing::XlsxParts;
+
+std::string shared(const std::string& ref, int index) {
+  return "<c r=\"" + ref + "\" t=\"s\"><v>" + std::to_string(index) + "</v></c>";
+}
+std::string number(const std::string& ref, const std::string& value, int style = 0) {
+  return "<c r=\"" + ref + "\" s=\"" + std::to_string(style) + "\"><v>" + value + "</v></c>";
+}
+
+CapturedSheet read_ok(const XlsxParts& parts) {
+  Result<CapturedSheet> sheet = read_captured(make_xlsx(parts));
+  EXPECT_TRUE(sheet) << sheet.error().message;
+  return sheet ? *sheet : CapturedSheet{};
+}
+
+std::vector<std::string> row_texts(const CapturedSheet& sheet, size_t row) {
+  std::vector<std::string> texts;
+  for (const auto& cell : sheet.rows.at(row)) texts.push_back(cell.text);
+  return texts;
+}
+
+TEST(XlsxReader, SharedAndInlineStringsGiveTheSameTable) {
+  const XlsxParts with_shared{
+      .sheet_data = "<row r=\"1\">" + shared("A1", 0) + shared("B1", 1) + "</row>"
+                    "<row r=\"2\">" + shared("A2", 2) + shared("B2", 3) + "</row>",
+      .shared_strings = testing::shared_strings_xml({"Nombre", "Teléfono", "Ana", "300 123"})};
+  const XlsxParts with_inline{
+      .sheet_data = "<row r=\"1\">" + inline_cell("A1", "Nombre") + inline_cell("B1", "Teléfono") +
+                    "</row><row r=\"2\">" + inline_cell("A2", "Ana") + inline_cell("B2", "300 123") + "</row>"};
+  for (const XlsxParts& parts : {with_shared, with_inline}) {
+    CapturedSheet sheet = read_ok(parts);
+    EXPECT_EQ(sheet.headings, (std::vector<std::string>{"Nombre", "Teléfono"}));
+    ASSERT_EQ(sheet.rows.size(), 1u);
+    EXPECT_EQ(row_texts(sheet, 0), (std::vector<std::string>{"Ana", "300 123"}));
+    EXPECT_EQ(sheet.type(0, 1), CellType::kText);
+  }
+}
+
+TEST(XlsxReader, ReadsTheFirstSheetOfTheWorkbookNotTheFirstFile) {
+  // The builder stores "Compras" as sheet2.xml and "Notas" as sheet1.xml.
+  CapturedSheet sheet = read_ok({.sheet_data = "<row r=\"1\">" + inline_cell("A1", "Compras") + "</row>"});
+  EXPECT_EQ(sheet.headings, std::vector<std::string>{"Compras"});
+}
+
+TEST(XlsxReader, TextFormsAreDecoded) {
+  const std::string strings =
+      "<sst xmlns=\"" + std::string(testing::kMainNamespace) + "\">"
+      "<si><t>H</t></si>"
+      "<si><r><t>Mar</t></r><r><rPr><b/></rPr><t xml:space=\"preserve\">ía </t></r>"
+      "<r><t>José</t></r><rPh sb=\"0\" eb=\"1\"><t>まりあ</t></rPh></si>"
+      "<si><t>línea_x000D__x000A_dos _xD83D__xDE00_ _x005F_x0041_</t></si>"
+      "</sst>";
+  const std::string row =
+      "<row r=\"2\">" + shared("A2", 1) + shared("B2", 2) +
+      inline_cell("C2", "a &amp; b &lt;c&gt; &#233;&#xE9; &quot;q&apos;") +
+      "<c r=\"D2\" t=\"inlineStr\"><is><t><![CDATA[x & <y>]]></t></is></c>"
+      "<c r=\"E2\" t=\"str\"><f>UPPER(A1)</f><v>FÓRMULA</v></c>"
+      "<c r=\"F2\" t=\"e\"><v>#N/A</v></c>"
+      "<c r=\"G2\" t=\"b\"><v>1</v></c><c r=\"H2\" t=\"b\"><v>0</v></c>"
+      "<c r=\"I2\" t=\"inlineStr\"><is><t xml:space=\"preserve\">  Luis </t></is></c>"
+      "<c r=\"J2\" t=\"inlineStr\"></c>" + shared("K2", 0) + "</row>";
+  std::string headings = "<row r=\"1\">";
+  for (char c = 'A'; c <= 'K'; ++c) headings += inline_cell(std::string(1, c) + "1", std::string(1, c));
+  headings += "</row>";
+  CapturedSheet sheet = read_ok({.sheet_data = headings + row, .shared_strings = strings});
+  ASSERT_EQ(sheet.rows.size(), 1u);
+  EXPECT_EQ(row_texts(sheet, 0),
+            (std::vector<std::string>{"María José", "línea\r\ndos \xF0\x9F\x98\x80 _x0041_",
+                                      "a & b <c> éé \"q'", "x & <y>", "FÓRMULA", "#N/A", "True",
+                                      "False", "  Luis ", "", "H"}));
+  EXPECT_EQ(sheet.type(0, 5), CellType::kText);      // error cells arrive as text
+  EXPECT_EQ(sheet.type(0, 6), CellType::kBoolean);
+  EXPECT_EQ(sheet.rows[0][6].number, 1);
+  EXPECT_EQ(sheet.type(0, 9), CellType::kEmpty);     // a string of nothing is an empty cell
+}
+
+TEST(XlsxReader, CellsAndRowsLandWhereTheyBelong) {
+  const std::string sheet_data =
+      "<row r=\"1\">" + inline_cell("A1", "Nombre") + inline_cell("C1", "Telefono") + "</row>"
+      // Cells without a reference follow the previous one; rows without a number too.
+      "<row r=\"2\"><c t=\"inlineStr\"><is><t>Ana</t></is></c><c/><c><v>3001234567</v></c></row>"
+      "<row>" + inline_cell("B3", "solo B") + "</row>"
+      // Rows 4 and 5 are missing, row 6 has only an empty cell, row 7 has data.
+      "<row r=\"6\"><c r=\"A6\"/></row>"
+      "<row r=\"7\">" + number("C7", "1.5") + "</row>"
+      // Trailing rows without values are not delivered.
+      "<row r=\"8\"><c r=\"A8\" s=\"0\"/></row><row r=\"9\"/>";
+  CapturedSheet sheet = read_ok({.sheet_data = sheet_data});
+  EXPECT_EQ(sheet.headings, (std::vector<std::string>{"Nombre", "", "Telefono"}));
+  ASSERT_EQ(sheet.rows.size(), 6u);
+  EXPECT_EQ(row_texts(sheet, 0), (std::vector<std::string>{"Ana", "", "3001234567"}));
+  EXPECT_EQ(sheet.type(0, 2), CellType::kNumber);
+  EXPECT_EQ(row_texts(sheet, 1), (std::vector<std::string>{"", "solo B", ""}));
+  for (size_t empty : {2u, 3u, 4u}) {
+    EXPECT_EQ(row_texts(sheet, empty), (std::vector<std::string>{"", "", ""})) << empty;
+  }
+  EXPECT_EQ(row_texts(sheet, 5), (std::vector<std::string>{"", "", "1.5"}));
+}
+
+TEST(XlsxReader, HeadingsComeFromTheFirstRowWithAValue) {
+  const std::string sheet_data =
+      "<row r=\"1\"><c r=\"A1\"/></row>"
+      "<row r=\"2\">" + inline_cell("A2", "Nombre") + inline_cell("B2", "Teléfono") +
+      inline_cell("C2", "Telefono ") + "<c r=\"E2\"/></row>"
+      "<row r=\"3\">" + inline_cell("A3", "Ana") + inline_cell("D3", "ciudad") +
+      inline_cell("F3", "lejos") + "</row>";
+  CapturedSheet sheet = read_ok({.sheet_data = sheet_data});
+  EXPECT_EQ(sheet.headings, (std::vector<std::string>{"Nombre", "Teléfono", "Telefono "}));
+  ASSERT_EQ(sheet.rows.size(), 1u);
+  EXPECT_EQ(row_texts(sheet, 0), (std::vector<std::string>{"Ana", "", ""}));  // D and F dropped
+}
+
+TEST(XlsxReader, ASheetWithoutValuesHasNoHeadings) {
+  for (const std::string& data : {std::string(), std::string("<row r=\"1\"><c r=\"A1\" s=\"0\"/></row>")}) {
+    CapturedSheet sheet = read_ok({.sheet_data = data});
+    EXPECT_TRUE(sheet.headings_called);
+    EXPECT_TRUE(sheet.headings.empty());
+    EXPECT_TRUE(sheet.rows.empty());
+  }
+}
+
+TEST(XlsxReader, StopsWhenTheHeadingsCallbackSaysSo) {
+  int rows = 0;
+  SheetCallbacks callbacks{[](const std::vector<std::string>&) { return false; },
+                           [&rows](std::span<const CellRef>) { ++rows; }};
+  Status read = read_first_sheet_from_memory(
+      make_xlsx({.sheet_data = "<row r=\"1\">" + inline_cell("A1", "x") + "</row><row r=\"2\">" +
+                               inline_cell("A2", "y") + "</row>"}),
+      callbacks);
+  EXPECT_TRUE(read.ok());
+  EXPECT_EQ(rows, 0);
+}
+
+TEST(XlsxReader, NumbersShownAsDatesAreDateTimes) {
+  // Styles: 0 General, 1 built-in 14, 2 built-in 22, 3 "dd/mm/yyyy hh:mm",
+  // 4 "[Red]0.00", 5 0.00"d", 6 "hh:mm:ss", 7 built-in 2 (0.00).
+  const std::string styles = testing::styles_xml(
+      {0, 14, 22, 164, 165, 166, 167, 2},
+      {{164, "dd/mm/yyyy\\ hh:mm"}, {165, "[Red]0.00"}, {166, "0.00&quot;d&quot;"}, {167, "hh:mm:ss"}});
+  std::string headings = "<row r=\"1\">";
+  std::string values = "<row r=\"2\">";
+  for (int style = 0; style < 8; ++style) {
+    const std::string column(1, static_cast<char>('A' + style));
+    headings += inline_cell(column + "1", "s" + std::to_string(style));
+    values += number(column + "2", "45387.604166666664", style);
+  }
+  headings += "</row>";
+  values += "</row><row r=\"3\">" + number("A3", "45292", 1) + number("B3", "-5", 1) +
+            "<c r=\"C3\" t=\"d\"><v>2024-03-05T14:30:00</v></c></row>";
+  const std::string datetime = "2024-04-05 14:30:00";
+  const std::string shown_as_number = "45387.604166666664";
+  struct Expected {
+    CellType type;
+    std::string text;
+  };
+  const std::vector<Expected> row2 = {
+      {CellType::kNumber, shown_as_number}, {CellType::kDateTime, datetime},
+      {CellType::kDateTime, datetime},      {CellType::kDateTime, datetime},
+      {CellType::kNumber, shown_as_number}, {CellType::kNumber, shown_as_number},
+      {CellType::kDateTime, datetime},      {CellType::kNumber, shown_as_number}};
+
+  for (bool date1904 : {false, true}) {
+    XlsxParts parts{.sheet_data = headings + values, .styles = styles};
+    if (date1904) parts.workbook_pr = "<workbookPr date1904=\"true\"/>";
+    CapturedSheet sheet = read_ok(parts);
+    ASSERT_EQ(sheet.rows.size(), 2u);
+    for (size_t i = 0; i < row2.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(sheet.type(0, i), row2[i].type);
+      if (row2[i].type == CellType::kDateTime) {
+        // The same serial is 1,462 days later in the 1904 system.
+        EXPECT_EQ(sheet.text(0, i), date1904 ? "2028-04-06 14:30:00" : datetime);
+      } else {
+        EXPECT_EQ(sheet.text(0, i), row2[i].text);
+      }
+    }
+    EXPECT_EQ(sheet.text(1, 0), date1904 ? "2028-01-02 00:00:00" : "2024-01-01 00:00:00");
+    EXPECT_EQ(sheet.type(1, 1), CellType::kNumber);  // no date before the epoch
+    EXPECT_EQ(sheet.text(1, 2), "2024-03-05 14:30:00");
+  }
+}
+
+TEST(XlsxReader, PrefixedNamesAndAbsoluteTargets) {
+  // Some writers prefix the main namespace; the builder's styles target is absolute.
+  const std::string sheet =
+      "<x:worksheet xmlns:x=\"" + std::string(testing::kMainNamespace) + "\"><x:sheetData>"
+      "<x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>Fecha</x:t></x:is></x:c></x:row>"
+      "<x:row r=\"2\"><x:c r=\"A2\" s=\"1\"><x:v>45292</x:v></x:c></x:row>"
+      "</x:sheetData></x:worksheet>";
+  CapturedSheet read = read_ok({.styles = testing::styles_xml({0, 14}), .sheet = sheet});
+  EXPECT_EQ(read.headings, std::vector<std::string>{"Fecha"});
+  ASSERT_EQ(read.rows.size(), 1u);
+  EXPECT_EQ(read.text(0, 0), "2024-01-01 00:00:00");
+}
+
+TEST(XlsxReader, ALargeSheetArrivesWholeAcrossManyChunks) {
+  // Several MiB of XML: every chunk boundary falls somewhere inside a row.
+  std::string data = "<row r=\"1\">" + inline_cell("A1", "Nombre") + inline_cell("B1", "Telefono") +
+                     inline_cell("C1", "Correo") + "</row>";
+  const int kRows = 40000;
+  for (int i = 2; i <= kRows; ++i) {
+    const std::string n = std::to_string(i);
+    data += "<row r=\"" + n + "\">" + inline_cell("A" + n, "Cliente &amp; " + n) +
+            number("B" + n, std::to_string(3000000000LL + i)) + "<c r=\"C" + n +
+            "\" t=\"inlineStr\"><is><t>c" + n + "@ejemplo.co</t></is></c></row>\n";
+  }
+  CapturedSheet sheet = read_ok({.sheet_data = data});
+  ASSERT_EQ(sheet.rows.size(), static_cast<size_t>(kRows - 1));
+  for (int i = 2; i <= kRows; ++i) {
+    const auto& row = sheet.rows[static_cast<size_t>(i - 2)];
+    ASSERT_EQ(row[0].text, "Cliente & " + std::to_string(i));
+    ASSERT_EQ(row[1].text, std::to_string(3000000000LL + i));
+    ASSERT_EQ(row[2].text, "c" + std::to_string(i) + "@ejemplo.co");
+  }
+}
+
+TEST(XlsxReader, FilesThatCannotBeRead) {
+  testing::TempDir dir;
+  const std::string missing = dir.file("no-existe.xlsx");
+  Status read = read_first_sheet(missing, {});
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().message, "no se pudo abrir el archivo " + missing + ": no existe");
+
+  read = read_first_sheet(dir.path().string(), {});
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().message, "no se pudo abrir el archivo " + dir.path().string() + ": es una carpeta");
+
+  for (const std::string& bytes : {std::string(), std::string("Nombre,Telefono\nAna,300\n")}) {
+    const std::string path = dir.file("texto.xlsx");
+    testing::write_file(path, bytes);
+    read = read_first_sheet(path, {});
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().message, "el archivo no es un libro de Excel válido");
+  }
+}
+
+}  // namespace
+}  // namespace vt::platform
