@@ -50,7 +50,7 @@ CustomerSearchIndex::CustomerSearchIndex(const CustomerTable& tabla) {
   for (const Cliente& c : tabla.rows) {
     bytes += c.NombreCompleto.size() + c.Correo.size() + c.Telefono.size() + 3;
   }
-  texto_.reserve(bytes + bytes / 8);  // folding "ß" or "Æ" can lengthen a text a little
+  texto_.reserve(bytes);  // folding never lengthens a text
   inicios_texto_.reserve(tabla.size() + 1);
   inicios_digitos_.reserve(tabla.size() + 1);
   digitos_.reserve(tabla.size() * 14);
@@ -68,8 +68,6 @@ CustomerSearchIndex::CustomerSearchIndex(const CustomerTable& tabla) {
   }
   inicios_texto_.push_back(texto_.size());
   inicios_digitos_.push_back(digitos_.size());
-  texto_.shrink_to_fit();
-  digitos_.shrink_to_fit();
 }
 
 std::vector<uint32_t> CustomerSearchIndex::scan(const std::string& buffer,

@@ -28,7 +28,10 @@ TEST(PlegadoTexto, CaseAccentsAndSpacing) {
       {"Δέλτα 😀 ×", "Δέλτα 😀 ×"},  // other scripts as they are
       {"\xFF\xC3", "\xFF\xC3"},    // stray bytes as they are
   };
-  for (const auto& c : cases) EXPECT_EQ(plegar_texto(c.in), c.out) << c.in;
+  for (const auto& c : cases) {
+    EXPECT_EQ(plegar_texto(c.in), c.out) << c.in;
+    EXPECT_LE(plegar_texto(c.in).size(), std::string_view(c.in).size()) << c.in;
+  }
 }
 
 TEST(LeerConsulta, PlaceholderBlankAndPhoneLike) {

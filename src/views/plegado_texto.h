@@ -15,7 +15,7 @@ namespace vt {
 // - every run of white space (ASCII blanks, tabs, line breaks, no-break space)
 //   as one blank; other control characters dropped;
 // - everything else (digits, punctuation, other scripts, emoji, stray bytes) as it is.
-// The result never holds a byte below 0x20.
+// The result never holds a byte below 0x20 and is never longer than `text`.
 void plegar_texto(std::string_view text, std::string& out);
 
 std::string plegar_texto(std::string_view text);
