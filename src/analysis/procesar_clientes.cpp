@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <deque>
+#include <cstring>
 #include <functional>
 #include <span>
 #include <string>
@@ -20,44 +20,91 @@
 namespace vt {
 namespace {
 
-// Phone text -> dense group number, open addressing over views into the
-// purchase table (or into `owned` texts), so grouping allocates per customer.
+// The first 16 bytes of a phone text, big-endian and zero-padded, with its
+// length: comparing keys compares texts of up to 16 bytes in byte order
+// without touching the texts; longer texts tie-break on the texts themselves.
+struct PhoneKey {
+  uint64_t hi = 0, lo = 0;
+  uint32_t len = 0;
+
+  static PhoneKey of(std::string_view s) {
+    unsigned char bytes[16] = {};
+    std::memcpy(bytes, s.data(), std::min<size_t>(s.size(), 16));
+    PhoneKey k;
+    k.len = static_cast<uint32_t>(std::min<size_t>(s.size(), UINT32_MAX));
+    for (int i = 0; i < 8; ++i) {
+      k.hi = k.hi << 8 | bytes[i];
+      k.lo = k.lo << 8 | bytes[8 + i];
+    }
+    return k;
+  }
+  bool is_whole() const { return len <= 16; }
+  size_t hash() const {
+    uint64_t x = hi * 0x9E3779B97F4A7C15ull ^ (lo + len) * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<size_t>(x ^ (x >> 29));
+  }
+  friend bool operator==(const PhoneKey&, const PhoneKey&) = default;
+};
+
+// Byte order of two phone texts through their keys; `compare_texts` compares
+// the full texts, needed only when both keys hold 16 equal leading bytes.
+template <class CompareTexts>
+int compare_phones(const PhoneKey& a, const PhoneKey& b, CompareTexts compare_texts) {
+  if (a.hi != b.hi) return a.hi < b.hi ? -1 : 1;
+  if (a.lo != b.lo) return a.lo < b.lo ? -1 : 1;
+  if (a.is_whole() && b.is_whole()) return a.len == b.len ? 0 : a.len < b.len ? -1 : 1;
+  return compare_texts();
+}
+
+// Phone text -> dense group number by open addressing. A group remembers its
+// key and the row that first showed it, so grouping allocates per customer,
+// never per purchase.
 class PhoneGroups {
  public:
-  uint32_t group_of(std::string_view phone) {
-    if ((keys_.size() + 1) * 2 > slots_.size()) grow();
-    const size_t hash = std::hash<std::string_view>{}(phone);
+  struct Group {
+    PhoneKey key;
+    uint32_t row;  // first row with this phone
+  };
+
+  // `text_of_row` gives the phone text of a row, for long phones only.
+  template <class TextOfRow>
+  uint32_t group_of(std::string_view phone, uint32_t row, TextOfRow text_of_row) {
+    if ((groups_.size() + 1) * 2 > slots_.size()) grow();
+    const PhoneKey key = PhoneKey::of(phone);
+    const size_t hash = key.hash();
+    const uint64_t tag = static_cast<uint64_t>(hash >> 32) << 32;
     const size_t mask = slots_.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-      uint32_t s = slots_[i];
+      const uint64_t s = slots_[i];
       if (s == 0) {
-        keys_.push_back(phone);
-        hashes_.push_back(hash);
-        slots_[i] = static_cast<uint32_t>(keys_.size());
-        return static_cast<uint32_t>(keys_.size() - 1);
+        groups_.push_back({key, row});
+        slots_[i] = tag | groups_.size();
+        return static_cast<uint32_t>(groups_.size() - 1);
       }
-      if (hashes_[s - 1] == hash && keys_[s - 1] == phone) return s - 1;
+      if ((s & ~uint64_t{0xFFFFFFFF}) != tag) continue;
+      const uint32_t g = static_cast<uint32_t>(s & 0xFFFFFFFF) - 1;
+      const Group& group = groups_[g];
+      if (group.key == key && (key.is_whole() || text_of_row(group.row) == phone)) return g;
     }
   }
 
-  size_t size() const { return keys_.size(); }
-  std::string_view key(uint32_t group) const { return keys_[group]; }
+  const std::vector<Group>& groups() const { return groups_; }
 
  private:
   void grow() {
-    std::vector<uint32_t> slots(std::max<size_t>(1024, slots_.size() * 2), 0);
+    std::vector<uint64_t> slots(std::max<size_t>(1024, slots_.size() * 2), 0);
     const size_t mask = slots.size() - 1;
-    for (uint32_t g = 0; g < keys_.size(); ++g) {
-      size_t i = hashes_[g] & mask;
+    for (size_t g = 0; g < groups_.size(); ++g) {
+      const size_t hash = groups_[g].key.hash();
+      size_t i = hash & mask;
       while (slots[i] != 0) i = (i + 1) & mask;
-      slots[i] = g + 1;
+      slots[i] = (static_cast<uint64_t>(hash >> 32) << 32) | (g + 1);
     }
     slots_ = std::move(slots);
   }
 
-  std::vector<uint32_t> slots_;  // group + 1; 0 is free
-  std::vector<std::string_view> keys_;
-  std::vector<size_t> hashes_;
+  std::vector<uint64_t> slots_;  // hash's upper half << 32 | group + 1; 0 is free
+  std::vector<Group> groups_;
 };
 
 struct Columnas {
@@ -78,12 +125,21 @@ Result<Columnas> columnas(const PurchaseTable& compras) {
 
 // A purchase that takes part: its row in the purchase table and its date.
 struct Compra {
-  uint32_t row;
   int64_t seconds;
+  uint32_t row;
 };
 
 std::string texto(const CellRef& cell) {
   return cell.type == CellType::kText ? std::string(cell.text) : cell_text(cell);
+}
+
+// The phone text of a cell: a view into the table, or into `scratch` for
+// cells that are not text. Empty for an empty cell.
+std::string_view phone_text(const CellRef& cell, std::string& scratch) {
+  if (cell.type == CellType::kText) return cell.text;
+  if (cell.type == CellType::kEmpty) return {};
+  scratch = cell_text(cell);
+  return scratch;
 }
 
 // The 21 fields of one customer from its purchase dates in ascending order.
@@ -152,62 +208,78 @@ void calcular_metricas(std::span<const Compra> compras, DateTime hoy, Cliente& c
 Result<CustomerTable> procesar_datos_clientes(const PurchaseTable& compras, DateTime hoy) {
   CustomerTable out;
   if (compras.empty()) return out;
-  Result<Columnas> cols = columnas(compras);
-  if (!cols) return cols.error();
+  Result<Columnas> found = columnas(compras);
+  if (!found) return found.error();
+  const Columnas cols = *found;
+  if (compras.row_count() >= UINT32_MAX) return make_error("demasiadas compras");
+  const uint32_t rows = static_cast<uint32_t>(compras.row_count());
 
-  // Keep the purchases with a phone and a readable date, numbering their phones.
-  PhoneGroups groups;
-  std::deque<std::string> owned;  // text forms of phones stored as numbers; never move
-  std::vector<Compra> kept;
-  std::vector<uint32_t> group_of;
-  kept.reserve(compras.row_count());
-  group_of.reserve(compras.row_count());
-  for (size_t r = 0; r < compras.row_count(); ++r) {
-    CellRef phone = compras.cell(r, cols->telefono);
-    if (phone.type == CellType::kEmpty) continue;
-    std::string_view phone_text = phone.text;
-    if (phone.type != CellType::kText) phone_text = owned.emplace_back(cell_text(phone));
-    if (trim(phone_text).empty()) continue;
-    std::optional<DateTime> date = leer_fecha_celda(compras.cell(r, cols->fecha));
-    if (!date) continue;
-    kept.push_back({static_cast<uint32_t>(r), date->seconds()});
-    group_of.push_back(groups.group_of(phone_text));
+  // Pass 1: number the phones of the purchases that take part (a phone that
+  // is not blank and a readable date), counting purchases per phone.
+  constexpr uint32_t kLeftOut = UINT32_MAX;
+  std::string scratch, other;
+  auto text_of_row = [&](uint32_t r) -> std::string_view {
+    return phone_text(compras.cell(r, cols.telefono), other);
+  };
+  PhoneGroups phones;
+  std::vector<uint32_t> group_of(rows, kLeftOut);
+  std::vector<uint32_t> start(1, 0);  // purchases per group, shifted by one
+  for (uint32_t r = 0; r < rows; ++r) {
+    std::string_view phone = phone_text(compras.cell(r, cols.telefono), scratch);
+    if (trim(phone).empty()) continue;
+    if (!leer_fecha_celda(compras.cell(r, cols.fecha))) continue;
+    const uint32_t g = phones.group_of(phone, r, text_of_row);
+    if (g + 1 == start.size()) start.push_back(0);
+    ++start[g + 1];
+    group_of[r] = g;
   }
-  if (kept.empty()) return out;
+  const std::vector<PhoneGroups::Group>& groups = phones.groups();
+  if (groups.empty()) return out;
 
-  // Bucket the purchases by group, keeping table order inside each bucket.
-  std::vector<uint32_t> start(groups.size() + 1, 0);
-  for (uint32_t g : group_of) ++start[g + 1];
+  // Pass 2: the purchases bucketed by phone, table order within each bucket.
   for (size_t g = 0; g < groups.size(); ++g) start[g + 1] += start[g];
-  std::vector<Compra> bucketed(kept.size());
+  std::vector<Compra> bucketed(start.back());
   {
     std::vector<uint32_t> next(start.begin(), start.end() - 1);
-    for (size_t i = 0; i < kept.size(); ++i) bucketed[next[group_of[i]]++] = kept[i];
+    for (uint32_t r = 0; r < rows; ++r) {
+      if (group_of[r] == kLeftOut) continue;
+      bucketed[next[group_of[r]]++] = {leer_fecha_celda(compras.cell(r, cols.fecha))->seconds(), r};
+    }
   }
-  std::vector<Compra>().swap(kept);
   std::vector<uint32_t>().swap(group_of);
 
-  std::vector<uint32_t> order(groups.size());
-  for (uint32_t g = 0; g < order.size(); ++g) order[g] = g;
-  std::sort(order.begin(), order.end(),
-            [&](uint32_t a, uint32_t b) { return groups.key(a) < groups.key(b); });
+  // Customers in byte order of their phone texts.
+  struct Sorted {
+    PhoneKey key;
+    uint32_t group;
+  };
+  std::vector<Sorted> order(groups.size());
+  for (uint32_t g = 0; g < order.size(); ++g) order[g] = {groups[g].key, g};
+  auto phone_of = [&](uint32_t g) { return texto(compras.cell(groups[g].row, cols.telefono)); };
+  std::sort(order.begin(), order.end(), [&](const Sorted& a, const Sorted& b) {
+    return compare_phones(a.key, b.key,
+                          [&] { return phone_of(a.group).compare(phone_of(b.group)); }) < 0;
+  });
 
-  out.rows.resize(order.size());
+  out.rows.reserve(order.size());
   std::vector<int64_t> gaps;
-  for (size_t k = 0; k < order.size(); ++k) {
-    const uint32_t g = order[k];
-    std::span<Compra> purchases(bucketed.data() + start[g], start[g + 1] - start[g]);
-    // Equal dates keep table order: rows grow within a bucket, so (date, row) sorts stably.
+  for (const Sorted& s : order) {
+    std::span<Compra> purchases(bucketed.data() + start[s.group],
+                                start[s.group + 1] - start[s.group]);
+    // Equal dates keep table order: sorting by (date, row) is a stable sort by date.
     std::sort(purchases.begin(), purchases.end(), [](const Compra& a, const Compra& b) {
       return a.seconds != b.seconds ? a.seconds < b.seconds : a.row < b.row;
     });
-    Cliente& c = out.rows[k];
+    Cliente& c = out.rows.emplace_back();
     const uint32_t first = purchases.front().row;
-    c.Telefono = groups.key(g);
-    c.Nombre = texto(compras.cell(first, cols->nombre));
-    c.Apellido = texto(compras.cell(first, cols->apellido));
-    c.Correo = texto(compras.cell(first, cols->correo));
-    c.NombreCompleto = trim(c.Nombre + " " + c.Apellido);
+    c.Telefono = phone_of(s.group);
+    c.Nombre = texto(compras.cell(first, cols.nombre));
+    c.Apellido = texto(compras.cell(first, cols.apellido));
+    c.Correo = texto(compras.cell(first, cols.correo));
+    c.NombreCompleto.reserve(c.Nombre.size() + 1 + c.Apellido.size());
+    c.NombreCompleto.append(c.Nombre).append(" ").append(c.Apellido);
+    const std::string_view trimmed = trim(c.NombreCompleto);
+    if (trimmed.size() != c.NombreCompleto.size()) c.NombreCompleto = std::string(trimmed);
     calcular_metricas(purchases, hoy, c, gaps);
   }
   return out;

@@ -82,7 +82,9 @@ TEST(ProcesarDatosClientes, YearlyRateDividesBeforeMultiplying) {
     int compras;
     double por_ano;
     bool frecuente;
-  } cases[] = {{6, 5.999999999999999, false}, {3, 2.9999999999999996, false}, {1, 1.0, false},
+  } cases[] = {{6, 5.999999999999999, false},
+               {3, 2.9999999999999996, false},
+               {1, 1.0, false},
                {7, 7.0, true}};
   for (const Case& k : cases) {
     Compras compras;
@@ -103,12 +105,12 @@ TEST(ProcesarDatosClientes, GapsDeviationAndConsistency) {
     int64_t periodo;
     bool consistente;
   } cases[] = {
-      {{20, 20}, 0, 0, Consistencia::kBaja, 0, false},            // same day: no positive gap
-      {{60, 30}, 30, 0, Consistencia::kAlta, 30, false},          // n is not above 2
-      {{100, 90, 50}, 25, 15, Consistencia::kMedia, 50, true},    // gaps 10 and 40
+      {{20, 20}, 0, 0, Consistencia::kBaja, 0, false},              // same day: no positive gap
+      {{60, 30}, 30, 0, Consistencia::kAlta, 30, false},            // n is not above 2
+      {{100, 90, 50}, 25, 15, Consistencia::kMedia, 50, true},      // gaps 10 and 40
       {{100, 95, 35}, 32.5, 27.5, Consistencia::kBaja, 65, false},  // gaps 5 and 60
-      {{100, 90, 61}, 19.5, 9.5, Consistencia::kAlta, 39, true},  // gaps 10 and 29
-      {{50, 50, 40}, 10, 0, Consistencia::kAlta, 10, true},       // a 0 gap is not positive
+      {{100, 90, 61}, 19.5, 9.5, Consistencia::kAlta, 39, true},    // gaps 10 and 29
+      {{50, 50, 40}, 10, 0, Consistencia::kAlta, 10, true},         // a 0 gap is not positive
   };
   for (const Case& k : cases) {
     Compras compras;
@@ -160,13 +162,13 @@ TEST(ProcesarDatosClientes, MonthlyRateBySeniority) {
 }
 
 TEST(ProcesarDatosClientes, EarliestPurchaseGivesTheNamesTiesByTableOrder) {
-  Result<CustomerTable> t = procesar_datos_clientes(
-      Compras()
-          .add("300", dias_antes(5), "Tarde", "Uno", "t@x")
-          .add("300", dias_antes(40), "Primera", "", "p@x")
-          .add("300", dias_antes(40), "Segunda", "Dos", "s@x")
-          .table(),
-      kHoy);
+  Result<CustomerTable> t =
+      procesar_datos_clientes(Compras()
+                                  .add("300", dias_antes(5), "Tarde", "Uno", "t@x")
+                                  .add("300", dias_antes(40), "Primera", "", "p@x")
+                                  .add("300", dias_antes(40), "Segunda", "Dos", "s@x")
+                                  .table(),
+                              kHoy);
   ASSERT_TRUE(t.ok());
   ASSERT_EQ(t->size(), 1u);
   const Cliente& c = t->rows[0];
@@ -186,8 +188,8 @@ TEST(ProcesarDatosClientes, CustomersInByteOrderOfThePhoneText) {
   ASSERT_TRUE(t.ok());
   std::vector<std::string> phones;
   for (const Cliente& c : t->rows) phones.push_back(c.Telefono);
-  EXPECT_EQ(phones, (std::vector<std::string>{"+1", "+573001234567", "300", "3001234567", "31",
-                                              "57+300"}));
+  EXPECT_EQ(phones,
+            (std::vector<std::string>{"+1", "+573001234567", "300", "3001234567", "31", "57+300"}));
   EXPECT_FALSE(t->segmentado);
 }
 
@@ -264,12 +266,24 @@ TEST(ProcesarDatosClientes, SamplePurchasesWithTextDatesGive22Customers) {
 }
 
 TEST(ProcesarDatosClientes, ManyCustomersMatchAPlainRecomputation) {
-  // Hashing and bucketing against a plain per-phone scan, on random data.
+  // Grouping and ordering against a plain map of phone texts, on random data.
   std::mt19937_64 rng(5);
   Compras compras;
   std::map<std::string, std::vector<int64_t>> by_phone;
   for (int i = 0; i < 5000; ++i) {
-    std::string phone = std::to_string(3000 + rng() % 700);
+    // Short phones, long ones sharing their first 16 bytes, bytes above 0x7F.
+    std::string phone;
+    switch (rng() % 4) {
+      case 0:
+        phone = "+5730012345678901" + std::to_string(rng() % 40);
+        break;
+      case 1:
+        phone = "57300123456789\xC3\xB1" + std::to_string(rng() % 30);
+        break;
+      default:
+        phone = std::to_string(3000 + rng() % 700);
+        break;
+    }
     int64_t back = static_cast<int64_t>(rng() % 400) - 5;
     compras.add(phone, dias_antes(back, static_cast<int>(rng() % 24)));
     by_phone[phone].push_back(back);

@@ -61,8 +61,8 @@ std::string texto_resumen_segmentacion(const CustomerTable& clientes) {
   const int64_t total = static_cast<int64_t>(clientes.size());
 
   std::string out = "\n" + kRegla + "\nRESUMEN DE SEGMENTACIÓN RFM MEJORADA\n" + kRegla + "\n";
-  for (Segmento s : {Segmento::kPremium, Segmento::kRecurrentes, Segmento::kActivos,
-                     Segmento::kInactivos}) {
+  for (Segmento s :
+       {Segmento::kPremium, Segmento::kRecurrentes, Segmento::kActivos, Segmento::kInactivos}) {
     if (bloques[indice(s)].cantidad > 0) escribir_bloque(out, s, bloques[indice(s)], total);
   }
   out += "\n" + kRegla + "\nVALIDACIÓN DE NO SOLAPAMIENTOS:\n" + kRegla + "\n";

@@ -33,9 +33,12 @@ int puntos_tasa(double por_ano) {
 
 int puntos_regularidad(Consistencia c) {
   switch (c) {
-    case Consistencia::kAlta: return 10;
-    case Consistencia::kMedia: return 5;
-    case Consistencia::kBaja: return 0;
+    case Consistencia::kAlta:
+      return 10;
+    case Consistencia::kMedia:
+      return 5;
+    case Consistencia::kBaja:
+      return 0;
   }
   return 0;
 }

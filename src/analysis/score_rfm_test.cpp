@@ -22,7 +22,7 @@ TEST(CalcularScoreRfm, EachComponentAtItsBoundaries) {
   struct RecenciaCase {
     int64_t dias;
     int puntos;
-  } recencia[] = {{-3, 40}, {0, 40}, {7, 40}, {8, 30}, {30, 30}, {31, 20},
+  } recencia[] = {{-3, 40}, {0, 40},  {7, 40},   {8, 30},  {30, 30}, {31, 20},
                   {90, 20}, {91, 10}, {180, 10}, {181, 0}, {5000, 0}};
   for (auto [dias, puntos] : recencia) {
     Cliente c = base();
@@ -41,8 +41,11 @@ TEST(CalcularScoreRfm, EachComponentAtItsBoundaries) {
   struct TasaCase {
     double por_ano;
     int puntos;
-  } tasas[] = {{0, 5},  {0.99, 5},  {1, 10}, {2.9999999999999996, 10}, {3, 15},
-               {5.999999999999999, 15}, {6, 20}, {11.99, 20}, {12, 30}, {365, 30}};
+  } tasas[] = {{0, 5},   {0.99, 5},
+               {1, 10},  {2.9999999999999996, 10},
+               {3, 15},  {5.999999999999999, 15},
+               {6, 20},  {11.99, 20},
+               {12, 30}, {365, 30}};
   for (auto [por_ano, puntos] : tasas) {
     Cliente c = base();
     c.ComprasPorAno = por_ano;

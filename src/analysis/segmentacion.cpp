@@ -9,7 +9,9 @@
 namespace vt {
 namespace {
 
-bool alta_o_media(const Cliente& c) { return c.Consistencia_ != Consistencia::kBaja; }
+bool alta_o_media(const Cliente& c) {
+  return c.Consistencia_ != Consistencia::kBaja;
+}
 
 bool es_premium(const Cliente& c, double umbral) {
   return c.ScoreRFM >= umbral && c.NumCompras >= 4 && c.ComprasPorAno >= 6 && alta_o_media(c) &&

@@ -11,12 +11,18 @@
 
 namespace vt::testing {
 
-inline CellRef texto(std::string_view t) { return CellRef{CellType::kText, t, 0, {}}; }
-inline CellRef numero(double n) { return CellRef{CellType::kNumber, {}, n, {}}; }
+inline CellRef texto(std::string_view t) {
+  return CellRef{CellType::kText, t, 0, {}};
+}
+inline CellRef numero(double n) {
+  return CellRef{CellType::kNumber, {}, n, {}};
+}
 inline CellRef fecha(int y, int m, int d, int h = 0, int mi = 0) {
   return CellRef{CellType::kDateTime, {}, 0, *DateTime::from_civil(y, m, d, h, mi)};
 }
-inline CellRef vacia() { return CellRef{}; }
+inline CellRef vacia() {
+  return CellRef{};
+}
 
 inline std::vector<std::string> encabezados_fixture() {
   return {"Ciudad", "Nombre", "Apellido", "Telefono", "Correo", "UltimaCompra"};
@@ -25,18 +31,18 @@ inline std::vector<std::string> encabezados_fixture() {
 // Rows 1 to 16 of the fixture table, in order.
 inline std::vector<std::vector<CellRef>> filas_fixture() {
   return {
-      {texto("Bogotá"), texto("Ana"), texto("Gómez"), texto("3001234567"),
-       texto("ana@ejemplo.co"), fecha(2024, 3, 5)},
+      {texto("Bogotá"), texto("Ana"), texto("Gómez"), texto("3001234567"), texto("ana@ejemplo.co"),
+       fecha(2024, 3, 5)},
       {texto("Bogotá"), texto("Ana"), texto("Gómez"), texto("300 123 4567"),
        texto("ana@ejemplo.co"), fecha(2024, 4, 5, 14, 30)},
       {texto("Cali"), texto("  Luis "), texto("Pérez"), numero(3109876543),
        texto("luis@ejemplo.co"), fecha(2024, 1, 15)},
       {texto("Cali"), texto("Luis"), texto("Pérez"), numero(3109876543), vacia(),
        texto("05/03/2024")},
-      {texto("Cali"), texto("Luis"), texto("Pérez"), numero(3109876543),
-       texto("luis@ejemplo.co"), texto("2024-02-20")},
-      {texto("Medellín"), vacia(), texto("Ruiz"), texto("+57 320 555 0101"),
-       texto("x@ejemplo.co"), fecha(2023, 12, 24)},
+      {texto("Cali"), texto("Luis"), texto("Pérez"), numero(3109876543), texto("luis@ejemplo.co"),
+       texto("2024-02-20")},
+      {texto("Medellín"), vacia(), texto("Ruiz"), texto("+57 320 555 0101"), texto("x@ejemplo.co"),
+       fecha(2023, 12, 24)},
       {texto("Medellín"), texto("María José"), vacia(), texto("573205550101"),
        texto("mj@ejemplo.co"), fecha(2024, 5, 1)},
       {texto("Pasto"), texto("Óscar"), texto("Muñoz"), texto("300.123.4567"),

@@ -48,8 +48,8 @@ std::vector<CompraEjemplo> generar_datos_ejemplo(DateTime now, const SorteoEnter
       for (int j = 0; j < count; ++j) {
         const int64_t days = int64_t{g.paso_dias} * j + sorteo(g.dias_min, g.dias_max);
         const DateTime when = DateTime::from_seconds(now.seconds() - days * 86400);
-        compras.push_back({std::string(g.nombre) + n, "Cliente", phone, mail,
-                           when.format("%d/%m/%Y")});
+        compras.push_back(
+            {std::string(g.nombre) + n, "Cliente", phone, mail, when.format("%d/%m/%Y")});
       }
     }
   }
@@ -62,8 +62,8 @@ std::vector<CompraEjemplo> generar_datos_ejemplo(DateTime now, std::mt19937_64& 
 }
 
 PurchaseTable tabla_compras_ejemplo(const std::vector<CompraEjemplo>& compras) {
-  PurchaseTable table(std::vector<std::string>(kColumnasRequeridas.begin(),
-                                               kColumnasRequeridas.end()));
+  PurchaseTable table(
+      std::vector<std::string>(kColumnasRequeridas.begin(), kColumnasRequeridas.end()));
   std::array<CellRef, 5> row;
   for (CellRef& c : row) c.type = CellType::kText;
   for (const CompraEjemplo& c : compras) {

@@ -106,13 +106,13 @@ TEST(GenerarDatosEjemplo, EveryDrawAtItsBoundsGivesTheSmallestAndLargestSets) {
     const char* telefono;
     const char* fecha;
   } cases[] = {
-      {0, "Premium0", "3100000000", "29/02/2024"},      // 1 day back
+      {0, "Premium0", "3100000000", "29/02/2024"},  // 1 day back
       {6, "Premium1", "3100010000", "29/02/2024"},
       {18, "Recurrente0", "3110000000", "01/03/2024"},  // j = 0: 0 days back, today
       {19, "Recurrente0", "3110000000", "16/01/2024"},  // j = 1: 45 days back
       {33, "Activo0", "3120000000", "29/02/2024"},
       {40, "Activo7", "3120070000", "29/02/2024"},
-      {41, "Inactivo0", "3130000000", "03/09/2023"},    // 180 days back
+      {41, "Inactivo0", "3130000000", "03/09/2023"},  // 180 days back
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
@@ -120,7 +120,7 @@ TEST(GenerarDatosEjemplo, EveryDrawAtItsBoundsGivesTheSmallestAndLargestSets) {
     EXPECT_EQ(low[c.row].Telefono, c.telefono);
     EXPECT_EQ(low[c.row].UltimaCompra, c.fecha);
   }
-  EXPECT_EQ(high[0].UltimaCompra, "03/11/2023");    // 119 days back
+  EXPECT_EQ(high[0].UltimaCompra, "03/11/2023");      // 119 days back
   EXPECT_EQ(high.back().UltimaCompra, "27/01/2023");  // 399 days back
   EXPECT_EQ(high.back().Nombre, "Inactivo5");
 
@@ -153,9 +153,9 @@ TEST(TablaComprasEjemplo, TextCellsUnderTheFiveHeadings) {
   EXPECT_EQ(hoja.nombre, "Sheet1");
   EXPECT_EQ(hoja.encabezados, t.headings());
   ASSERT_EQ(hoja.filas.size(), compras.size());
-  EXPECT_EQ(hoja.filas[0], (std::vector<std::string>{compras[0].Nombre, "Cliente",
-                                                     compras[0].Telefono, compras[0].Correo,
-                                                     compras[0].UltimaCompra}));
+  EXPECT_EQ(hoja.filas[0],
+            (std::vector<std::string>{compras[0].Nombre, "Cliente", compras[0].Telefono,
+                                      compras[0].Correo, compras[0].UltimaCompra}));
   // Read back as a workbook, the template passes the check and keeps every row.
   auto builder = PurchaseTableBuilder::start(hoja.encabezados);
   ASSERT_TRUE(builder.ok());

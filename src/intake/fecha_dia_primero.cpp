@@ -17,7 +17,7 @@ enum class Kind : uint8_t { kNumber, kWord, kSymbol, kSpace };
 struct Token {
   Kind kind = Kind::kSpace;
   std::string_view text;
-  int value = 0;   // kNumber (texts of more than 9 digits never form a date)
+  int value = 0;    // kNumber (texts of more than 9 digits never form a date)
   char symbol = 0;  // kSymbol
 };
 
@@ -29,11 +29,15 @@ struct Tokens {
   size_t size = 0;
 };
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 bool is_letter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80;
 }
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 bool tokenize(std::string_view s, Tokens& out) {
   size_t i = 0;
@@ -89,15 +93,15 @@ int month_of(std::string_view word) {
     int month;
   };
   static constexpr Name kNames[] = {
-      {"enero", 1},       {"ene", 1},       {"january", 1},  {"jan", 1},       {"febrero", 2},
-      {"feb", 2},         {"february", 2},  {"marzo", 3},    {"mar", 3},       {"march", 3},
-      {"abril", 4},       {"abr", 4},       {"april", 4},    {"apr", 4},       {"mayo", 5},
-      {"may", 5},         {"junio", 6},     {"jun", 6},      {"june", 6},      {"julio", 7},
-      {"jul", 7},         {"july", 7},      {"agosto", 8},   {"ago", 8},       {"august", 8},
-      {"aug", 8},         {"septiembre", 9}, {"setiembre", 9}, {"sep", 9},     {"sept", 9},
-      {"set", 9},         {"september", 9}, {"octubre", 10}, {"oct", 10},      {"october", 10},
-      {"noviembre", 11},  {"nov", 11},      {"november", 11}, {"diciembre", 12}, {"dic", 12},
-      {"december", 12},   {"dec", 12},
+      {"enero", 1},      {"ene", 1},        {"january", 1},   {"jan", 1},        {"febrero", 2},
+      {"feb", 2},        {"february", 2},   {"marzo", 3},     {"mar", 3},        {"march", 3},
+      {"abril", 4},      {"abr", 4},        {"april", 4},     {"apr", 4},        {"mayo", 5},
+      {"may", 5},        {"junio", 6},      {"jun", 6},       {"june", 6},       {"julio", 7},
+      {"jul", 7},        {"july", 7},       {"agosto", 8},    {"ago", 8},        {"august", 8},
+      {"aug", 8},        {"septiembre", 9}, {"setiembre", 9}, {"sep", 9},        {"sept", 9},
+      {"set", 9},        {"september", 9},  {"octubre", 10},  {"oct", 10},       {"october", 10},
+      {"noviembre", 11}, {"nov", 11},       {"november", 11}, {"diciembre", 12}, {"dic", 12},
+      {"december", 12},  {"dec", 12},
   };
   for (const Name& n : kNames) {
     if (word_is(word, n.name)) return n.month;
@@ -106,10 +110,10 @@ int month_of(std::string_view word) {
 }
 
 bool is_weekday(std::string_view word) {
-  return word_in(word, {"lunes", "martes", "miércoles", "miercoles", "jueves", "viernes",
-                        "sábado", "sabado", "domingo", "monday", "tuesday", "wednesday",
-                        "thursday", "friday", "saturday", "sunday", "mon", "tue", "wed", "thu",
-                        "fri", "sat", "sun"});
+  return word_in(word, {"lunes",    "martes", "miércoles", "miercoles", "jueves",  "viernes",
+                        "sábado",   "sabado", "domingo",   "monday",    "tuesday", "wednesday",
+                        "thursday", "friday", "saturday",  "sunday",    "mon",     "tue",
+                        "wed",      "thu",    "fri",       "sat",       "sun"});
 }
 
 // ---- Parser ----------------------------------------------------------------
@@ -207,8 +211,8 @@ class Parser {
   // punctuation and the words of "5 de marzo de 2024" or "5th of March".
   void skip_gap() {
     for (int n = 0; n < 6; ++n) {
-      if (eat_space() || eat_symbol('-') || eat_symbol('/') || eat_symbol('.') ||
-          eat_symbol(',') || eat_word({"de", "del", "of"})) {
+      if (eat_space() || eat_symbol('-') || eat_symbol('/') || eat_symbol('.') || eat_symbol(',') ||
+          eat_word({"de", "del", "of"})) {
         continue;
       }
       return;
@@ -366,14 +370,17 @@ std::optional<DateTime> leer_fecha_dia_primero(std::string_view texto) {
 
 std::optional<DateTime> leer_fecha_celda(const CellRef& celda) {
   switch (celda.type) {
-    case CellType::kDateTime: return celda.date_time;
-    case CellType::kText: return leer_fecha_dia_primero(celda.text);
+    case CellType::kDateTime:
+      return celda.date_time;
+    case CellType::kText:
+      return leer_fecha_dia_primero(celda.text);
     case CellType::kNumber:
       // A plain number here is a date the sheet does not format as one.
       if (celda.number >= 1 && celda.number < 2958466) return DateTime::from_serial(celda.number);
       return std::nullopt;
     case CellType::kEmpty:
-    case CellType::kBoolean: return std::nullopt;
+    case CellType::kBoolean:
+      return std::nullopt;
   }
   return std::nullopt;
 }

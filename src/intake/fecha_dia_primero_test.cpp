@@ -47,11 +47,11 @@ TEST(LeerFechaDiaPrimero, NumericForms) {
       {"05/03-2024", ""},  // mixed separators
       {"05:03:2024", ""},
       {"05 03 2024", ""},
-      {"5/3/202", ""},     // three-digit year
-      {"5/3", ""},         // no year
+      {"5/3/202", ""},  // three-digit year
+      {"5/3", ""},      // no year
       {"123/1/2024", ""},
       {"05/03/2024x", ""},
-      {"45292", ""},       // a number written as text is no serial
+      {"45292", ""},  // a number written as text is no serial
       {"ayer", ""},
       {"", ""},
       {"   ", ""},
@@ -84,9 +84,9 @@ TEST(LeerFechaDiaPrimero, MonthNames) {
       {"Tuesday, March 5, 2024", "2024-03-05 00:00:00"},
       {"miércoles 6 de marzo de 2024", "2024-03-06 00:00:00"},
       {"30 de febrero de 2024", ""},
-      {"5 de marzo", ""},         // no year
+      {"5 de marzo", ""},  // no year
       {"5 de marzzo de 2024", ""},
-      {"marzo de 2024", ""},      // no day
+      {"marzo de 2024", ""},  // no day
       {"hoy", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(read(c.in), c.out) << c.in;

@@ -62,8 +62,7 @@ TEST(CorregirErroresDatos, FixtureRowsAsTheReadmeStates) {
       {"Cali", "Luis", "Pérez", "3109876543", "luis@ejemplo.co", "2024-01-15 00:00"},
       {"Cali", "Luis", "Pérez", "3109876543", "no-especificado@ejemplo.com", "2024-03-05 00:00"},
       {"Cali", "Luis", "Pérez", "3109876543", "luis@ejemplo.co", "2024-02-20 00:00"},
-      {"Medellín", "No especificado", "Ruiz", "+573205550101", "x@ejemplo.co",
-       "2023-12-24 00:00"},
+      {"Medellín", "No especificado", "Ruiz", "+573205550101", "x@ejemplo.co", "2023-12-24 00:00"},
       {"Medellín", "María José", "", "573205550101", "mj@ejemplo.co", "2024-05-01 00:00"},
       {"Pasto", "Óscar", "Muñoz", "3001234567", "oscar@ejemplo.co", "2024-02-29 00:00"},
       {"Cusco", "Ñusta", "Díaz", "3157778899", "nusta@ejemplo.co", ""},
@@ -131,17 +130,28 @@ TEST(CorregirErroresDatos, StepsApplyOnlyToColumnsThatExist) {
 // Rows of random cells of every kind, some of them blank or unreadable.
 std::vector<std::vector<CellRef>> random_rows(std::mt19937_64& rng, size_t count) {
   static const std::string_view kTexts[] = {
-      "", "  ", "Ana", " Luis ", "300 123 4567", "+57 (300)", "abc", "05/03/2024",
-      "31/02/2024", "2024-02-20 10:00", "ayer", "\xC2\xA0x\xC2\xA0", "57+300"};
+      "",      "  ",         "Ana",        " Luis ",           "300 123 4567", "+57 (300)",
+      "abc",   "05/03/2024", "31/02/2024", "2024-02-20 10:00", "ayer",         "\xC2\xA0x\xC2\xA0",
+      "57+300"};
   std::vector<std::vector<CellRef>> rows(count);
   for (auto& row : rows) {
     for (int c = 0; c < 7; ++c) {
       switch (rng() % 6) {
-        case 0: row.push_back(vacia()); break;
-        case 1: row.push_back(numero(static_cast<double>(rng() % 4000000000))); break;
-        case 2: row.push_back(numero(static_cast<double>(rng() % 100000) / 8)); break;
-        case 3: row.push_back(fecha(2020 + rng() % 5, 1 + rng() % 12, 1 + rng() % 28)); break;
-        default: row.push_back(texto(kTexts[rng() % std::size(kTexts)])); break;
+        case 0:
+          row.push_back(vacia());
+          break;
+        case 1:
+          row.push_back(numero(static_cast<double>(rng() % 4000000000)));
+          break;
+        case 2:
+          row.push_back(numero(static_cast<double>(rng() % 100000) / 8));
+          break;
+        case 3:
+          row.push_back(fecha(2020 + rng() % 5, 1 + rng() % 12, 1 + rng() % 28));
+          break;
+        default:
+          row.push_back(texto(kTexts[rng() % std::size(kTexts)]));
+          break;
       }
     }
   }

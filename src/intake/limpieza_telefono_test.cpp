@@ -16,7 +16,9 @@ TEST(LimpiarTelefono, KeepsDigitsAndPlusInOrder) {
       {"300.123.4567", "3001234567"},
       {"300 123 4567", "3001234567"},
       {"57+300", "57+300"},
-      {"\xC2\xA0" "3001234567\t", "3001234567"},  // no-break space and tab around
+      {"\xC2\xA0"
+       "3001234567\t",
+       "3001234567"},  // no-break space and tab around
       {"+1 (555) 123-4567", "+15551234567"},
       {"Tel: 300-1234567 ext. 2", "30012345672"},
       {"no tiene", ""},

@@ -5,6 +5,32 @@
 #include <utility>
 
 namespace vt {
+namespace {
+
+constexpr int kKindShift = 61;
+constexpr uint64_t kPayloadMask = (uint64_t{1} << kKindShift) - 1;
+
+// Kinds as stored; kDateTime splits into seconds kept inline and seconds kept aside.
+enum Kind : uint64_t { kEmpty = 0, kText, kNumber, kDate, kWideDate, kBoolean };
+
+constexpr uint64_t make_word(Kind kind, uint64_t payload) {
+  return (static_cast<uint64_t>(kind) << kKindShift) | payload;
+}
+constexpr Kind kind_of(uint64_t word) {
+  return static_cast<Kind>(word >> kKindShift);
+}
+
+// Text payload fields.
+constexpr int kLengthShift = 45;
+constexpr uint64_t kWholeChunk = 0xFFFF;
+constexpr int kChunkShift = 21;
+constexpr uint64_t kOffsetMask = (uint64_t{1} << kChunkShift) - 1;
+constexpr uint64_t kChunkMask = (uint64_t{1} << 24) - 1;
+
+// Seconds that fit a signed 61-bit field.
+constexpr int64_t kInlineLimit = int64_t{1} << 60;
+
+}  // namespace
 
 PurchaseTable::PurchaseTable(std::vector<std::string> headings) : headings_(std::move(headings)) {}
 
@@ -16,87 +42,123 @@ std::optional<size_t> PurchaseTable::column(std::string_view heading) const {
 }
 
 CellRef PurchaseTable::cell(size_t row, size_t column) const {
-  const Slot& s = slot(row * headings_.size() + column);
-  CellRef c;
-  c.type = s.type;
-  switch (s.type) {
-    case CellType::kText: c.text = text_of(s); break;
-    case CellType::kNumber:
-    case CellType::kBoolean: c.number = std::bit_cast<double>(s.payload); break;
-    case CellType::kDateTime:
-      c.date_time = DateTime::from_seconds(static_cast<int64_t>(s.payload));
-      break;
-    case CellType::kEmpty: break;
-  }
-  return c;
+  return decode(word(row * headings_.size() + column));
 }
 
 void PurchaseTable::append_row(std::span<const CellRef> cells) {
   for (size_t i = 0; i < headings_.size(); ++i) {
-    new_slot() = i < cells.size() ? make_slot(cells[i]) : Slot{};
+    new_word() = i < cells.size() ? encode(cells[i]) : make_word(kEmpty, 0);
   }
   ++rows_;
 }
 
-PurchaseTable::Slot& PurchaseTable::new_slot() {
-  if (slots_ % kSlotsPerBlock == 0) {
+PurchaseTable::Word& PurchaseTable::new_word() {
+  if (words_ % kWordsPerBlock == 0) {
     blocks_.emplace_back();
-    blocks_.back().reserve(kSlotsPerBlock);
+    blocks_.back().reserve(kWordsPerBlock);
   }
-  ++slots_;
+  ++words_;
   return blocks_.back().emplace_back();
 }
 
-PurchaseTable::Slot PurchaseTable::make_slot(const CellRef& cell) {
-  Slot s;
-  s.type = cell.type;
+PurchaseTable::Word PurchaseTable::encode(const CellRef& cell) {
   switch (cell.type) {
+    case CellType::kEmpty:
+      return make_word(kEmpty, 0);
     case CellType::kText:
-      s.size = static_cast<uint32_t>(cell.text.size());
-      s.payload = store_text(cell.text);
-      break;
+      return store_text(cell.text);
+    case CellType::kBoolean:
+      return make_word(kBoolean, cell.number != 0 ? 1 : 0);
     case CellType::kNumber:
-    case CellType::kBoolean: s.payload = std::bit_cast<uint64_t>(cell.number); break;
-    case CellType::kDateTime: s.payload = static_cast<uint64_t>(cell.date_time.seconds()); break;
-    case CellType::kEmpty: break;
+      wide_.push_back(std::bit_cast<uint64_t>(cell.number));
+      return make_word(kNumber, wide_.size() - 1);
+    case CellType::kDateTime: {
+      const int64_t s = cell.date_time.seconds();
+      if (s > -kInlineLimit && s < kInlineLimit) {
+        return make_word(kDate, static_cast<uint64_t>(s) & kPayloadMask);
+      }
+      wide_.push_back(static_cast<uint64_t>(s));
+      return make_word(kWideDate, wide_.size() - 1);
+    }
   }
-  return s;
+  return make_word(kEmpty, 0);
 }
 
-uint64_t PurchaseTable::store_text(std::string_view text) {
-  if (text.empty()) return 0;
+PurchaseTable::Word PurchaseTable::store_text(std::string_view text) {
+  if (text.empty()) return make_word(kText, 0);
+  if (text.size() >= kWholeChunk) {
+    // A text this long gets a chunk of its own, its length the chunk's size;
+    // the chunk has no room left, so later texts start a new one.
+    chunks_.emplace_back(text.begin(), text.end());
+    const uint64_t chunk = chunks_.size() - 1;
+    return make_word(kText, (kWholeChunk << kLengthShift) | (chunk << kChunkShift));
+  }
   if (chunks_.empty() || chunks_.back().capacity() - chunks_.back().size() < text.size()) {
-    chunks_.emplace_back();
-    chunks_.back().reserve(std::max(kChunkBytes, text.size()));
+    chunks_.emplace_back().reserve(kChunkBytes);
   }
   std::vector<char>& chunk = chunks_.back();
-  uint64_t handle = (static_cast<uint64_t>(chunks_.size() - 1) << 32) | chunk.size();
+  const uint64_t handle = (static_cast<uint64_t>(text.size()) << kLengthShift) |
+                          (static_cast<uint64_t>(chunks_.size() - 1) << kChunkShift) | chunk.size();
   chunk.insert(chunk.end(), text.begin(), text.end());
-  return handle;
+  return make_word(kText, handle);
 }
 
-std::string_view PurchaseTable::text_of(const Slot& s) const {
-  if (s.size == 0) return {};
-  const std::vector<char>& chunk = chunks_[s.payload >> 32];
-  return std::string_view(chunk.data() + (s.payload & 0xFFFFFFFFu), s.size);
+std::string_view PurchaseTable::text_of(Word w) const {
+  const uint64_t length = (w >> kLengthShift) & kWholeChunk;
+  if (length == 0) return {};
+  const std::vector<char>& chunk = chunks_[(w >> kChunkShift) & kChunkMask];
+  if (length == kWholeChunk) return std::string_view(chunk.data(), chunk.size());
+  return std::string_view(chunk.data() + (w & kOffsetMask), length);
+}
+
+CellRef PurchaseTable::decode(Word w) const {
+  CellRef c;
+  const uint64_t payload = w & kPayloadMask;
+  switch (kind_of(w)) {
+    case kEmpty:
+      break;
+    case kText:
+      c.type = CellType::kText;
+      c.text = text_of(w);
+      break;
+    case kNumber:
+      c.type = CellType::kNumber;
+      c.number = std::bit_cast<double>(wide_[payload]);
+      break;
+    case kBoolean:
+      c.type = CellType::kBoolean;
+      c.number = static_cast<double>(payload);
+      break;
+    case kDate: {
+      // Sign-extend the 61-bit field.
+      const int64_t s = static_cast<int64_t>(payload << 3) >> 3;
+      c.type = CellType::kDateTime;
+      c.date_time = DateTime::from_seconds(s);
+      break;
+    }
+    case kWideDate:
+      c.type = CellType::kDateTime;
+      c.date_time = DateTime::from_seconds(static_cast<int64_t>(wide_[payload]));
+      break;
+  }
+  return c;
 }
 
 size_t PurchaseTable::memory_bytes() const {
-  size_t bytes = 0;
-  for (const auto& b : blocks_) bytes += b.capacity() * sizeof(Slot);
+  size_t bytes = wide_.capacity() * sizeof(uint64_t);
+  for (const auto& b : blocks_) bytes += b.capacity() * sizeof(Word);
   for (const auto& c : chunks_) bytes += c.capacity();
   return bytes;
 }
 
 bool operator==(const PurchaseTable& a, const PurchaseTable& b) {
   if (a.headings_ != b.headings_ || a.rows_ != b.rows_) return false;
-  for (size_t i = 0; i < a.slots_; ++i) {
-    const PurchaseTable::Slot& x = a.slot(i);
-    const PurchaseTable::Slot& y = b.slot(i);
-    if (x.type != y.type) return false;
-    if (x.type == CellType::kText ? a.text_of(x) != b.text_of(y) : x.payload != y.payload) {
-      return false;
-    }
+  for (size_t i = 0; i < a.words_; ++i) {
+    const CellRef x = a.decode(a.word(i));
+    const CellRef y = b.decode(b.word(i));
+    if (x.type != y.type || x.text != y.text || x.date_time != y.date_time) return false;
+    // Numbers by their bits, so that a NaN equals itself.
+    if (std::bit_cast<uint64_t>(x.number) != std::bit_cast<uint64_t>(y.number)) return false;
   }
   return true;
 }

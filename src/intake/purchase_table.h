@@ -14,9 +14,10 @@
 namespace vt {
 
 // Cells keep the kinds a workbook gives them (text, number, date-time,
-// boolean, empty). Storage is compact so that a million rows fit easily: each
-// cell is 16 bytes and texts live in an append-only arena of large chunks, so
-// nothing is allocated per cell and nothing already stored ever moves.
+// boolean, empty). Storage is compact so that a million rows fit easily: a
+// cell is one 8-byte word (numbers take 8 more bytes on the side) and texts
+// live in an append-only arena of large chunks, so nothing is allocated per
+// cell and nothing already stored ever moves.
 //
 // A table is plain data: copyable, movable, compared cell by cell (texts by
 // content). Not thread-safe for concurrent appends.
@@ -47,29 +48,30 @@ class PurchaseTable {
   friend bool operator==(const PurchaseTable& a, const PurchaseTable& b);
 
  private:
-  struct Slot {
-    uint64_t payload = 0;  // text: chunk << 32 | offset; number: bits; date-time: seconds
-    uint32_t size = 0;     // text length
-    CellType type = CellType::kEmpty;
-  };
-  static constexpr size_t kSlotsPerBlock = size_t{1} << 16;
+  // A cell word: kind in the top 3 bits, then the kind's payload.
+  //   text      length (16 bits; all ones: the whole chunk), chunk (24), offset (21)
+  //   number    index into `wide_`, where its bits are kept
+  //   date-time seconds, when they fit in 61 bits; else an index into `wide_`
+  //   boolean   0 or 1
+  using Word = uint64_t;
+  static constexpr size_t kWordsPerBlock = size_t{1} << 16;
   static constexpr size_t kChunkBytes = size_t{1} << 20;
 
-  Slot& new_slot();
-  const Slot& slot(size_t index) const {
-    return blocks_[index / kSlotsPerBlock][index % kSlotsPerBlock];
-  }
-  Slot make_slot(const CellRef& cell);
-  uint64_t store_text(std::string_view text);
-  std::string_view text_of(const Slot& s) const;
+  Word& new_word();
+  Word word(size_t index) const { return blocks_[index / kWordsPerBlock][index % kWordsPerBlock]; }
+  Word encode(const CellRef& cell);
+  Word store_text(std::string_view text);
+  std::string_view text_of(Word w) const;
+  CellRef decode(Word w) const;
 
   std::vector<std::string> headings_;
   size_t rows_ = 0;
-  size_t slots_ = 0;
+  size_t words_ = 0;
   // Blocks are reserved to their full size once and chunks to their capacity:
   // neither ever reallocates, which keeps peak memory near the data size.
-  std::vector<std::vector<Slot>> blocks_;
+  std::vector<std::vector<Word>> blocks_;
   std::vector<std::vector<char>> chunks_;
+  std::vector<uint64_t> wide_;
 };
 
 }  // namespace vt

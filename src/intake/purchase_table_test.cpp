@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 namespace vt {
 namespace {
 
-CellRef text(std::string_view t) { return CellRef{CellType::kText, t, 0, {}}; }
-CellRef number(double n) { return CellRef{CellType::kNumber, {}, n, {}}; }
+CellRef text(std::string_view t) {
+  return CellRef{CellType::kText, t, 0, {}};
+}
+CellRef number(double n) {
+  return CellRef{CellType::kNumber, {}, n, {}};
+}
 
 TEST(PurchaseTable, KeepsEveryKindOfCell) {
   PurchaseTable t({"A", "B", "C", "D", "E"});
@@ -49,8 +55,38 @@ TEST(PurchaseTable, TextsStayPutAcrossChunksAndBlocks) {
   EXPECT_EQ(first_view, "cliente0");  // still valid after many appends
   EXPECT_EQ(t.cell(5, 1).text, big);
   EXPECT_EQ(t.cell(6, 1).text, "n");
+  EXPECT_EQ(t.cell(4, 1).text, "n");
   EXPECT_EQ(t.cell(rows - 1, 0).text, "cliente" + std::to_string(rows - 1));
   EXPECT_GE(t.memory_bytes(), big.size());
+}
+
+TEST(PurchaseTable, TextLengthsAroundTheLongTextLimitAndExtremeValues) {
+  PurchaseTable t({"T", "N", "D"});
+  const DateTime far = DateTime::from_seconds(int64_t{1} << 62);
+  const DateTime before = DateTime::from_seconds(-(int64_t{1} << 62));
+  const DateTime old = *DateTime::from_civil(1, 1, 1);
+  std::vector<std::string> texts;
+  for (size_t n : {size_t{65534}, size_t{65535}, size_t{65536}, size_t{1}, size_t{2} << 20}) {
+    texts.push_back(std::string(n, static_cast<char>('a' + n % 26)));
+  }
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (size_t i = 0; i < texts.size(); ++i) {
+    std::vector<CellRef> row = {text(texts[i]), number(i == 0 ? nan : -0.0),
+                                CellRef{CellType::kDateTime,
+                                        {},
+                                        0,
+                                        i == 0   ? far
+                                        : i == 1 ? before
+                                                 : old}};
+    t.append_row(row);
+  }
+  for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(t.cell(i, 0).text, texts[i]) << i;
+  EXPECT_TRUE(std::isnan(t.cell(0, 1).number));
+  EXPECT_TRUE(std::signbit(t.cell(1, 1).number));
+  EXPECT_EQ(t.cell(0, 2).date_time, far);
+  EXPECT_EQ(t.cell(1, 2).date_time, before);
+  EXPECT_EQ(t.cell(2, 2).date_time, old);
+  EXPECT_EQ(t, PurchaseTable(t));
 }
 
 TEST(PurchaseTable, CopiesCompareEqualAndGrowIndependently) {
