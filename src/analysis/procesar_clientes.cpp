@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -56,55 +60,93 @@ int compare_phones(const PhoneKey& a, const PhoneKey& b, CompareTexts compare_te
   return compare_texts();
 }
 
-// Phone text -> dense group number by open addressing. A group remembers its
-// key and the row that first showed it, so grouping allocates per customer,
-// never per purchase.
+// A zero-filled array from calloc: large ones come straight from the system
+// as untouched zero pages, so memory is only paid for where it is written.
+template <class T>
+class ZeroedArray {
+ public:
+  explicit ZeroedArray(size_t n) : data_(static_cast<T*>(std::calloc(n ? n : 1, sizeof(T)))) {
+    if (data_ == nullptr) throw std::bad_alloc();
+  }
+  ZeroedArray(ZeroedArray&& o) noexcept : data_(std::exchange(o.data_, nullptr)) {}
+  ZeroedArray& operator=(ZeroedArray&& o) noexcept {
+    std::swap(data_, o.data_);
+    return *this;
+  }
+  ~ZeroedArray() { std::free(data_); }
+  T& operator[](size_t i) { return data_[i]; }
+  const T& operator[](size_t i) const { return data_[i]; }
+
+ private:
+  T* data_;
+};
+
+// Phone text -> dense group number by open addressing. Each slot holds the
+// key itself, so a lookup of a phone of up to 16 bytes touches one slot and
+// no text: grouping costs one cache line per purchase and allocates per
+// customer, never per purchase.
 class PhoneGroups {
  public:
-  struct Group {
-    PhoneKey key;
-    uint32_t row;  // first row with this phone
-  };
+  // Sized for `rows` purchases of about four each; grows when needed.
+  explicit PhoneGroups(size_t rows)
+      : capacity_(std::bit_ceil(std::max<size_t>(1024, rows / 2))), slots_(capacity_) {}
 
-  // `text_of_row` gives the phone text of a row, for long phones only.
+  // `text_of_row` gives the phone text of a row; needed for long phones only.
   template <class TextOfRow>
   uint32_t group_of(std::string_view phone, uint32_t row, TextOfRow text_of_row) {
-    if ((groups_.size() + 1) * 2 > slots_.size()) grow();
+    if ((first_rows_.size() + 1) * 2 > capacity_) grow();
     const PhoneKey key = PhoneKey::of(phone);
-    const size_t hash = key.hash();
-    const uint64_t tag = static_cast<uint64_t>(hash >> 32) << 32;
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-      const uint64_t s = slots_[i];
-      if (s == 0) {
-        groups_.push_back({key, row});
-        slots_[i] = tag | groups_.size();
-        return static_cast<uint32_t>(groups_.size() - 1);
+    const size_t mask = capacity_ - 1;
+    for (size_t i = key.hash() & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (slot.group == 0) {
+        first_rows_.push_back(row);
+        slot = {key.hi, key.lo, key.len, static_cast<uint32_t>(first_rows_.size())};
+        return slot.group - 1;
       }
-      if ((s & ~uint64_t{0xFFFFFFFF}) != tag) continue;
-      const uint32_t g = static_cast<uint32_t>(s & 0xFFFFFFFF) - 1;
-      const Group& group = groups_[g];
-      if (group.key == key && (key.is_whole() || text_of_row(group.row) == phone)) return g;
+      if (slot.key() == key &&
+          (key.is_whole() || text_of_row(first_rows_[slot.group - 1]) == phone)) {
+        return slot.group - 1;
+      }
     }
   }
 
-  const std::vector<Group>& groups() const { return groups_; }
+  size_t size() const { return first_rows_.size(); }
+  // The first row that showed each phone, by group.
+  const std::vector<uint32_t>& first_rows() const { return first_rows_; }
+
+  // Visits (key, group) of every phone.
+  template <class Visit>
+  void for_each(Visit visit) const {
+    for (size_t i = 0; i < capacity_; ++i) {
+      if (slots_[i].group != 0) visit(slots_[i].key(), slots_[i].group - 1);
+    }
+  }
 
  private:
+  struct Slot {
+    uint64_t hi, lo;
+    uint32_t len;
+    uint32_t group;  // group + 1; 0 is free
+    PhoneKey key() const { return {hi, lo, len}; }
+  };
+
   void grow() {
-    std::vector<uint64_t> slots(std::max<size_t>(1024, slots_.size() * 2), 0);
-    const size_t mask = slots.size() - 1;
-    for (size_t g = 0; g < groups_.size(); ++g) {
-      const size_t hash = groups_[g].key.hash();
-      size_t i = hash & mask;
-      while (slots[i] != 0) i = (i + 1) & mask;
-      slots[i] = (static_cast<uint64_t>(hash >> 32) << 32) | (g + 1);
+    const size_t capacity = capacity_ * 2;
+    ZeroedArray<Slot> slots(capacity);
+    for (size_t j = 0; j < capacity_; ++j) {
+      if (slots_[j].group == 0) continue;
+      size_t i = slots_[j].key().hash() & (capacity - 1);
+      while (slots[i].group != 0) i = (i + 1) & (capacity - 1);
+      slots[i] = slots_[j];
     }
+    capacity_ = capacity;
     slots_ = std::move(slots);
   }
 
-  std::vector<uint64_t> slots_;  // hash's upper half << 32 | group + 1; 0 is free
-  std::vector<Group> groups_;
+  size_t capacity_;
+  ZeroedArray<Slot> slots_;
+  std::vector<uint32_t> first_rows_;
 };
 
 struct Columnas {
@@ -221,7 +263,7 @@ Result<CustomerTable> procesar_datos_clientes(const PurchaseTable& compras, Date
   auto text_of_row = [&](uint32_t r) -> std::string_view {
     return phone_text(compras.cell(r, cols.telefono), other);
   };
-  PhoneGroups phones;
+  PhoneGroups phones(rows);
   std::vector<uint32_t> group_of(rows, kLeftOut);
   std::vector<uint32_t> start(1, 0);  // purchases per group, shifted by one
   for (uint32_t r = 0; r < rows; ++r) {
@@ -233,12 +275,12 @@ Result<CustomerTable> procesar_datos_clientes(const PurchaseTable& compras, Date
     ++start[g + 1];
     group_of[r] = g;
   }
-  const std::vector<PhoneGroups::Group>& groups = phones.groups();
-  if (groups.empty()) return out;
+  if (phones.size() == 0) return out;
+  const std::vector<uint32_t>& first_rows = phones.first_rows();
 
   // Pass 2: the purchases bucketed by phone, table order within each bucket.
-  for (size_t g = 0; g < groups.size(); ++g) start[g + 1] += start[g];
-  std::vector<Compra> bucketed(start.back());
+  for (size_t g = 0; g < phones.size(); ++g) start[g + 1] += start[g];
+  std::unique_ptr<Compra[]> bucketed = std::make_unique_for_overwrite<Compra[]>(start.back());
   {
     std::vector<uint32_t> next(start.begin(), start.end() - 1);
     for (uint32_t r = 0; r < rows; ++r) {
@@ -253,9 +295,10 @@ Result<CustomerTable> procesar_datos_clientes(const PurchaseTable& compras, Date
     PhoneKey key;
     uint32_t group;
   };
-  std::vector<Sorted> order(groups.size());
-  for (uint32_t g = 0; g < order.size(); ++g) order[g] = {groups[g].key, g};
-  auto phone_of = [&](uint32_t g) { return texto(compras.cell(groups[g].row, cols.telefono)); };
+  std::vector<Sorted> order;
+  order.reserve(phones.size());
+  phones.for_each([&](const PhoneKey& key, uint32_t g) { order.push_back({key, g}); });
+  auto phone_of = [&](uint32_t g) { return texto(compras.cell(first_rows[g], cols.telefono)); };
   std::sort(order.begin(), order.end(), [&](const Sorted& a, const Sorted& b) {
     return compare_phones(a.key, b.key,
                           [&] { return phone_of(a.group).compare(phone_of(b.group)); }) < 0;
@@ -264,7 +307,7 @@ Result<CustomerTable> procesar_datos_clientes(const PurchaseTable& compras, Date
   out.rows.reserve(order.size());
   std::vector<int64_t> gaps;
   for (const Sorted& s : order) {
-    std::span<Compra> purchases(bucketed.data() + start[s.group],
+    std::span<Compra> purchases(bucketed.get() + start[s.group],
                                 start[s.group + 1] - start[s.group]);
     // Equal dates keep table order: sorting by (date, row) is a stable sort by date.
     std::sort(purchases.begin(), purchases.end(), [](const Compra& a, const Compra& b) {
