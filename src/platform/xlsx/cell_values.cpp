@@ -39,12 +39,15 @@ std::optional<uint32_t> parse_column(std::string_view reference) {
     ++letters;
   }
   if (letters == 0 || letters == reference.size()) return std::nullopt;
-  if (!parse_index(reference.substr(letters))) return std::nullopt;
+  for (size_t i = letters; i < reference.size(); ++i) {
+    if (reference[i] < '0' || reference[i] > '9') return std::nullopt;
+  }
   if (letters > 3) return kMaxColumns;
   return column - 1;
 }
 
 std::optional<uint64_t> parse_index(std::string_view text) {
+  if (text.size() == 1 && text[0] >= '0' && text[0] <= '9') return static_cast<uint64_t>(text[0] - '0');
   if (text.empty() || text.size() > 18) return std::nullopt;
   uint64_t value = 0;
   for (char c : text) {

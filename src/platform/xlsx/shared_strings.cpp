@@ -1,24 +1,15 @@
 #include "platform/xlsx/shared_strings.h"
 
-#include <algorithm>
-#include <cstring>
 
 #include "platform/xlsx/cell_values.h"
 
 namespace vt::platform::xlsx {
 
-void SharedStrings::add(std::string_view text) {
-  if (blocks_.empty() || text.size() > block_capacity_ - block_used_) {
-    // Blocks grow from small (most tables are) to kBlockSize.
-    const size_t next = blocks_.empty() ? kFirstBlockSize : std::min(block_capacity_ * 2, kBlockSize);
-    block_capacity_ = std::max(next, text.size());
-    blocks_.emplace_back(new char[block_capacity_]);
-    block_used_ = 0;
-  }
-  char* place = blocks_.back().get() + block_used_;
-  if (!text.empty()) std::memcpy(place, text.data(), text.size());
-  block_used_ += text.size();
-  strings_.emplace_back(place, text.size());
+bool SharedStrings::add(std::string_view text) {
+  if (text_.size() + text.size() > UINT32_MAX) return false;
+  text_.append(text);
+  ends_.push_back(static_cast<uint32_t>(text_.size()));
+  return true;
 }
 
 bool SharedStringsHandler::start(std::string_view local_name, std::span<const XmlAttr>,
@@ -56,7 +47,7 @@ bool SharedStringsHandler::end(int depth) {
   capturing_ = false;
   if (kind == kItem) {
     if (std::optional<std::string> problem = finish_cell_text(text_, 0)) return fail(*problem);
-    table_.add(text_);
+    if (!table_.add(text_)) return fail("tabla de textos compartidos de más de 4 GiB");
   }
   return true;
 }
@@ -73,5 +64,9 @@ bool SharedStringsHandler::fail(std::string reason) {
   error_ = std::move(reason);
   return false;
 }
+
+// Instantiated here, where the handler's functions can be inlined into the
+// scanner's loop.
+template class XmlScanner<SharedStringsHandler>;
 
 }  // namespace vt::platform::xlsx

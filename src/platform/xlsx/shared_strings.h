@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,21 +12,26 @@
 
 namespace vt::platform::xlsx {
 
-// Texts stored in blocks that never move, so views into them stay valid for
-// the table's lifetime. Memory grows with the texts actually found.
+// Texts stored end to end in one buffer, found by their end offsets: four
+// bytes per text, so that a sheet's random lookups stay within the caches as
+// far as possible. Views into it stay valid until the next add(). Memory grows
+// with the texts actually found; the table holds at most 4 GiB of text.
 class SharedStrings {
  public:
-  size_t size() const { return strings_.size(); }
-  std::string_view at(size_t index) const { return strings_[index]; }
-  void add(std::string_view text);
+  size_t size() const { return ends_.size(); }
+  std::string_view at(size_t index) const {
+    const uint32_t start = index == 0 ? 0 : ends_[index - 1];
+    return std::string_view(text_.data() + start, ends_[index] - start);
+  }
+  // Starts loading what at(index) reads; lookups are random and mostly miss
+  // the caches.
+  void prefetch(size_t index) const { __builtin_prefetch(ends_.data() + index - (index > 0)); }
+  // False when the table would pass 4 GiB.
+  bool add(std::string_view text);
 
  private:
-  static constexpr size_t kFirstBlockSize = 16 * 1024;
-  static constexpr size_t kBlockSize = 1 << 20;
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  size_t block_used_ = 0;
-  size_t block_capacity_ = 0;
-  std::vector<std::string_view> strings_;
+  std::string text_;
+  std::vector<uint32_t> ends_;
 };
 
 // XmlScanner handler for the shared-strings part.
@@ -51,5 +55,7 @@ class SharedStringsHandler {
   std::string text_;
   std::string error_;
 };
+
+extern template class XmlScanner<SharedStringsHandler>;
 
 }  // namespace vt::platform::xlsx

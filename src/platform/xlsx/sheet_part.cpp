@@ -28,13 +28,15 @@ std::string quoted(std::string_view value) {
 
 SheetHandler::Kind SheetHandler::classify(std::string_view local_name, int depth) const {
   if (depth == 1) return kRoot;
+  // Called for every element of the sheet: one-letter names compared as bytes.
+  const char single = local_name.size() == 1 ? local_name[0] : '\0';
   switch (path_[depth - 1]) {
     case kRoot: return local_name == "sheetData" ? kSheetData : kOther;
     case kSheetData: return local_name == "row" ? kRow : kOther;
-    case kRow: return local_name == "c" ? kCell : kOther;
-    case kCell: return local_name == "v" ? kValue : local_name == "is" ? kInline : kOther;
-    case kInline: return local_name == "t" ? kInlineText : local_name == "r" ? kRun : kOther;
-    case kRun: return local_name == "t" ? kRunText : kOther;  // rPh, rPr: not text
+    case kRow: return single == 'c' ? kCell : kOther;
+    case kCell: return single == 'v' ? kValue : local_name == "is" ? kInline : kOther;
+    case kInline: return single == 't' ? kInlineText : single == 'r' ? kRun : kOther;
+    case kRun: return single == 't' ? kRunText : kOther;  // rPh, rPr: not text
     default: return kOther;
   }
 }
@@ -100,19 +102,25 @@ bool SheetHandler::begin_row(std::span<const XmlAttr> attrs) {
   row_number_ = number;
   next_column_ = 0;
   column_limit_ = rows_.column_limit();
-  cells_.clear();
-  arena_offsets_.clear();
+  row_width_ = 0;
   arena_.clear();
   return true;
 }
 
 bool SheetHandler::end_row() {
-  for (size_t i = 0; i < cells_.size(); ++i) {
-    if (arena_offsets_[i].first != kNotInArena) {
-      cells_[i].text = std::string_view(arena_).substr(arena_offsets_[i].first, arena_offsets_[i].second);
+  for (size_t i = 0; i < row_width_; ++i) {
+    const PendingText& text = texts_[i];
+    if (text.source == TextSource::kArena) {
+      cells_[i].text = std::string_view(arena_).substr(text.start, text.length);
+    } else if (text.source == TextSource::kShared) {
+      cells_[i].text = strings_.at(text.start);
+      // A text of no characters shows as nothing: the cell is empty.
+      if (cells_[i].text.empty()) cells_[i].type = CellType::kEmpty;
     }
   }
-  if (!rows_.add_row(row_number_, cells_)) return fail("");  // asked to stop
+  if (!rows_.add_row(row_number_, std::span<const CellRef>(cells_.data(), row_width_))) {
+    return fail("");  // asked to stop
+  }
   return true;
 }
 
@@ -173,11 +181,10 @@ bool SheetHandler::end_cell() {
       if (*index >= strings_.size()) {
         return fail("índice de texto compartido fuera de rango (" + std::to_string(*index) + ")");
       }
-      // A text of no characters shows as nothing: the cell is empty.
-      if (strings_.at(*index).empty()) return store_empty();
+      strings_.prefetch(*index);
       CellRef& cell = slot();
       cell.type = CellType::kText;
-      cell.text = strings_.at(*index);
+      texts_[column_] = {TextSource::kShared, *index, 0};
       return true;
     }
     case ValueType::kInlineString:
@@ -229,7 +236,7 @@ bool SheetHandler::store_text_from_arena(size_t from) {
   if (arena_.size() == from) return store_empty();
   CellRef& cell = slot();
   cell.type = CellType::kText;
-  arena_offsets_[column_] = {from, arena_.size() - from};
+  texts_[column_] = {TextSource::kArena, from, arena_.size() - from};
   return true;
 }
 
@@ -245,12 +252,18 @@ bool SheetHandler::store_empty() {
 }
 
 CellRef& SheetHandler::slot() {
+  // The row's cells live in vectors kept from row to row; the columns up to
+  // this one that the row has not used yet are emptied first.
   if (column_ >= cells_.size()) {
     cells_.resize(column_ + 1);
-    arena_offsets_.resize(column_ + 1, {kNotInArena, 0});
+    texts_.resize(column_ + 1);
+  }
+  for (; row_width_ <= column_; ++row_width_) {
+    cells_[row_width_] = CellRef{};
+    texts_[row_width_] = PendingText{};
   }
   cells_[column_] = CellRef{};
-  arena_offsets_[column_] = {kNotInArena, 0};
+  texts_[column_] = PendingText{};
   return cells_[column_];
 }
 
@@ -258,5 +271,9 @@ bool SheetHandler::fail(std::string reason) {
   error_ = std::move(reason);
   return false;
 }
+
+// Instantiated here, where the handler's functions can be inlined into the
+// scanner's loop.
+template class XmlScanner<SheetHandler>;
 
 }  // namespace vt::platform::xlsx

@@ -41,7 +41,13 @@ class SheetHandler {
   enum class ValueType : uint8_t {
     kNumber, kSharedString, kInlineString, kFormulaString, kBoolean, kError, kIsoDate
   };
-  static constexpr size_t kNotInArena = SIZE_MAX;
+  // Where a text cell's text is, until the row ends.
+  enum class TextSource : uint8_t { kNone, kArena, kShared };
+  struct PendingText {
+    TextSource source = TextSource::kNone;
+    size_t start = 0;   // arena offset, or shared-string index
+    size_t length = 0;  // arena texts only
+  };
 
   Kind classify(std::string_view local_name, int depth) const;
   bool begin_row(std::span<const XmlAttr> attrs);
@@ -60,13 +66,15 @@ class SheetHandler {
   SheetRows& rows_;
   Kind path_[kMaxXmlDepth + 1] = {};
 
-  // The row being read. Inline texts live in the arena, and their cells get
-  // their views when the row ends (the arena may move while it grows).
+  // The row being read. Its text cells get their views when the row ends:
+  // inline texts live in the arena, which may move while it grows, and the
+  // shared strings are looked up together, their loads already under way.
   uint64_t row_number_ = 0;
   uint32_t next_column_ = 0;
   uint32_t column_limit_ = 0;
-  std::vector<CellRef> cells_;
-  std::vector<std::pair<size_t, size_t>> arena_offsets_;  // start, length
+  std::vector<CellRef> cells_;  // the first row_width_ are this row's
+  size_t row_width_ = 0;
+  std::vector<PendingText> texts_;
   std::string arena_;
 
   // The cell being read.
@@ -82,5 +90,7 @@ class SheetHandler {
 
   std::string error_;
 };
+
+extern template class XmlScanner<SheetHandler>;
 
 }  // namespace vt::platform::xlsx

@@ -16,6 +16,8 @@
 // The root element has depth 1.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -49,12 +51,47 @@ struct NameEnds {
 inline constexpr NameEnds kNameEnds;
 inline bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 inline bool name_end(char c) { return kNameEnds.table[static_cast<unsigned char>(c)]; }
+
+// First `c` in [p, end), or null. Tokens are mostly a few bytes long, where a
+// plain loop beats the call to memchr; longer runs go to memchr.
+inline const char* find_byte(const char* p, const char* end, char c) {
+  const char* near_end = end - p > 32 ? p + 32 : end;
+  for (; p < near_end; ++p) {
+    if (*p == c) return p;
+  }
+  if (p == end) return nullptr;
+  return static_cast<const char*>(std::memchr(p, c, static_cast<size_t>(end - p)));
+}
+
+// First byte in [p, end) equal to `a` or `b`, or end. Sixteen bytes at a time.
+inline const char* find_either(const char* p, const char* end, char a, char b) {
+  const __m128i va = _mm_set1_epi8(a);
+  const __m128i vb = _mm_set1_epi8(b);
+  while (end - p >= 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, va), _mm_cmpeq_epi8(chunk, vb)));
+    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    p += 16;
+  }
+  while (p < end && *p != a && *p != b) ++p;
+  return p;
+}
+
+inline bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
 }  // namespace scanner_detail
 
 template <class Handler>
 class XmlScanner {
  public:
-  explicit XmlScanner(Handler& handler) : handler_(handler) {}
+  explicit XmlScanner(Handler& handler) : handler_(handler) {
+    names_.resize(1024);
+  }
 
   // Scans the next piece. The `headroom` bytes before `data` belong to the
   // caller's buffer and may be overwritten (to join an unfinished tag with
@@ -88,7 +125,7 @@ class XmlScanner {
       const char* stop = scan(rest.data(), rest.data() + rest.size(), true);
       if (stop == nullptr) return false;
     }
-    if (!names_starts_.empty()) {
+    if (!depth_ == 0) {
       return fail_at(offset_, "elemento <" + std::string(top_name()) + "> sin cerrar");
     }
     if (!root_closed_) return fail_at(offset_, "la parte está vacía");
@@ -139,26 +176,26 @@ class XmlScanner {
   }
 
   const char* scan_text(const char* p, const char* end, bool final) {
-    const char* lt = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p)));
-    if (lt == nullptr) lt = end;
-    if (names_starts_.empty()) {
-      for (const char* q = p; q < lt; ++q) {
-        if (!scanner_detail::is_space(*q)) return fail(q, "texto fuera del elemento raíz");
+    if (depth_ == 0 || !handler_.text_wanted()) {
+      const char* lt = scanner_detail::find_byte(p, end, '<');
+      if (lt == nullptr) lt = end;
+      if (depth_ == 0) {
+        for (const char* q = p; q < lt; ++q) {
+          if (!scanner_detail::is_space(*q)) return fail(q, "texto fuera del elemento raíz");
+        }
       }
       return lt;
     }
-    if (!handler_.text_wanted()) return lt;
-    while (p < lt) {
-      const char* amp = static_cast<const char*>(std::memchr(p, '&', static_cast<size_t>(lt - p)));
-      if (amp == nullptr) {
-        if (!handler_.text(std::string_view(p, static_cast<size_t>(lt - p)))) {
-          return fail_handler(p);
-        }
-        return lt;
-      }
-      if (amp > p && !handler_.text(std::string_view(p, static_cast<size_t>(amp - p)))) {
+    for (;;) {
+      // Text runs up to markup or a reference; cell texts are short.
+      const char* stop = scanner_detail::find_either(p, end, '<', '&');
+      if (stop > p && !handler_.text(std::string_view(p, static_cast<size_t>(stop - p)))) {
         return fail_handler(p);
       }
+      if (stop == end || *stop == '<') return stop;
+      const char* amp = stop;
+      const char* lt = scanner_detail::find_byte(amp, end, '<');
+      if (lt == nullptr) lt = end;
       constexpr ptrdiff_t kLongestReference = 16;
       const ptrdiff_t window = std::min(lt - amp, kLongestReference);
       const char* semi = static_cast<const char*>(std::memchr(amp, ';', static_cast<size_t>(window)));
@@ -174,7 +211,6 @@ class XmlScanner {
       if (!handler_.text(reference_)) return fail_handler(amp);
       p = semi + 1;
     }
-    return lt;
   }
 
   const char* scan_markup(const char* p, const char* end, bool final) {
@@ -188,13 +224,23 @@ class XmlScanner {
   }
 
   const char* scan_end_tag(const char* p, const char* end, bool final) {
-    const char* gt = static_cast<const char*>(std::memchr(p + 2, '>', static_cast<size_t>(end - p - 2)));
+    // Nearly always the end tag is exactly "</" + the open element's name + ">".
+    if (!depth_ == 0) {
+      const std::string_view top = top_name();
+      if (static_cast<size_t>(end - p) >= top.size() + 3 && p[2 + top.size()] == '>' &&
+          scanner_detail::same_name(std::string_view(p + 2, top.size()), top)) {
+        if (!handler_.end(depth())) return fail_handler(p);
+        pop_name();
+        return p + 3 + top.size();
+      }
+    }
+    const char* gt = scanner_detail::find_byte(p + 2, end, '>');
     if (gt == nullptr) return unfinished(p, final);
     const char* name_end = gt;
     while (name_end > p + 2 && scanner_detail::is_space(name_end[-1])) --name_end;
     std::string_view name(p + 2, static_cast<size_t>(name_end - p - 2));
-    if (names_starts_.empty()) return fail(p, "etiqueta de cierre </" + std::string(name) + "> sin apertura");
-    if (name != top_name()) {
+    if (depth_ == 0) return fail(p, "etiqueta de cierre </" + std::string(name) + "> sin apertura");
+    if (!scanner_detail::same_name(name, top_name())) {
       return fail(p, "etiqueta de cierre </" + std::string(name) + "> no corresponde a <" +
                          std::string(top_name()) + ">");
     }
@@ -224,7 +270,7 @@ class XmlScanner {
       std::string_view rest(p + 9, available - 9);
       size_t at = rest.find("]]>");
       if (at == std::string_view::npos) return unfinished(p, final);
-      if (names_starts_.empty()) return fail(p, "texto fuera del elemento raíz");
+      if (depth_ == 0) return fail(p, "texto fuera del elemento raíz");
       if (handler_.text_wanted() && !handler_.text(rest.substr(0, at))) return fail_handler(p);
       return p + 9 + at + 3;
     }
@@ -244,7 +290,7 @@ class XmlScanner {
     if (q == end) return unfinished(p, final);
     if (q == p + 1) return fail(p, "etiqueta sin nombre");
     std::string_view name(p + 1, static_cast<size_t>(q - p - 1));
-    attrs_.clear();
+    size_t attr_count = 0;
     bool self_closing = false;
     for (;;) {
       const char* before_space = q;
@@ -276,12 +322,11 @@ class XmlScanner {
       const char quote = *q;
       if (quote != '"' && quote != '\'') return fail(q, "valor de atributo sin comillas");
       const char* value = q + 1;
-      const char* close =
-          static_cast<const char*>(std::memchr(value, quote, static_cast<size_t>(end - value)));
-      if (close == nullptr) return unfinished(p, final);
-      std::string_view value_text(value, static_cast<size_t>(close - value));
-      if (value_text.find('<') != std::string_view::npos) return fail(q, "'<' dentro de un atributo");
-      attrs_.push_back(XmlAttr{attr, value_text});
+      const char* close = scanner_detail::find_either(value, end, quote, '<');
+      if (close == end) return unfinished(p, final);
+      if (*close == '<') return fail(q, "'<' dentro de un atributo");
+      if (attr_count == attrs_.size()) attrs_.resize(attr_count * 2 + 8);
+      attrs_[attr_count++] = XmlAttr{attr, std::string_view(value, static_cast<size_t>(close - value))};
       q = close + 1;
     }
     if (root_closed_) return fail(p, "contenido después del elemento raíz");
@@ -289,7 +334,9 @@ class XmlScanner {
     push_name(name);
     size_t colon = name.rfind(':');
     std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
-    if (!handler_.start(local, attrs_, depth())) return fail_handler(p);
+    if (!handler_.start(local, std::span<const XmlAttr>(attrs_.data(), attr_count), depth())) {
+      return fail_handler(p);
+    }
     if (self_closing) {
       if (!handler_.end(depth())) return fail_handler(p);
       pop_name();
@@ -297,20 +344,22 @@ class XmlScanner {
     return q;
   }
 
-  // Element stack: names packed in one buffer.
-  int depth() const { return static_cast<int>(names_starts_.size()); }
+  int depth() const { return depth_; }
   std::string_view top_name() const {
-    size_t start = names_starts_.back();
-    return std::string_view(names_).substr(start);
+    const size_t start = name_starts_[depth_ - 1];
+    return std::string_view(names_.data() + start, names_used_ - start);
   }
+  // Called before every element: kept to a few plain stores for short names.
   void push_name(std::string_view name) {
-    names_starts_.push_back(static_cast<uint32_t>(names_.size()));
-    names_.append(name);
+    if (names_used_ + name.size() > names_.size()) names_.resize(2 * (names_used_ + name.size()));
+    name_starts_[depth_++] = names_used_;
+    char* out = names_.data() + names_used_;
+    for (char c : name) *out++ = c;
+    names_used_ += name.size();
   }
   void pop_name() {
-    names_.resize(names_starts_.back());
-    names_starts_.pop_back();
-    if (names_starts_.empty()) root_closed_ = true;
+    names_used_ = name_starts_[--depth_];
+    if (depth_ == 0) root_closed_ = true;
   }
 
   const char* pending(const char* p) {
@@ -337,8 +386,11 @@ class XmlScanner {
   std::string carry_;
   std::string joined_;
   std::string reference_;
-  std::string names_;
-  std::vector<uint32_t> names_starts_;
+  // Element stack: the open elements' names packed in one buffer.
+  std::vector<char> names_;
+  size_t names_used_ = 0;
+  size_t name_starts_[kMaxXmlDepth + 1] = {};
+  int depth_ = 0;
   std::vector<XmlAttr> attrs_;
   const char* begin_ = nullptr;    // where the bytes being scanned start
   bool unfinished_ = false;        // the last step stopped at an unfinished token

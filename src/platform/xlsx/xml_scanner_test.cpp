@@ -115,7 +115,7 @@ TEST(XmlScanner, RefusesWhatIsNotWellFormed) {
       {"<a><b></a></b>", "etiqueta de cierre </a> no corresponde a <b>"},
       {"<a><b>", "elemento <b> sin cerrar"},
       {"<a><b", "etiqueta sin terminar"},
-      {"<a b=\"1></a>", "etiqueta sin terminar"},
+      {"<a b=\"1></a>", "'<' dentro de un atributo"},
       {"<a><!-- never closed </a>", "etiqueta sin terminar"},
       {"", "la parte está vacía"},
       {"   ", "la parte está vacía"},
