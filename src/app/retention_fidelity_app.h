@@ -224,7 +224,9 @@ class RetentionFidelityApp {
   bool hay_clientes() const;
   // The ticks and ranges as they stand now.
   FiltrosCampana filtros_actuales() const;
-  bool sliders_reported_ = false;
+  // True until the sliders' first report has run; the report's binding
+  // holds it weakly, so it does nothing once this object is gone.
+  std::shared_ptr<bool> first_report_pending_;
   // Runs the analysis chain after a load: customers, segments, cards, table,
   // suggestion. Shared by the workbook load, the sample load and the analysis run.
   void run_analysis_chain();

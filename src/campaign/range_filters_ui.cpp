@@ -2,6 +2,9 @@
 // value labels, the strategy presets (intelligent mode) and the move handler.
 #include "app/retention_fidelity_app.h"
 
+#include <memory>
+#include <vector>
+
 #include "campaign/aspecto_segmentos.h"
 #include "campaign/configure_changed_ui.h"
 #include "campaign/estrategias.h"
@@ -167,22 +170,27 @@ void RetentionFidelityApp::report_slider_move(bool by_user) {
 }
 
 void RetentionFidelityApp::schedule_first_slider_report() {
-  auto report = [this] {
-    if (sliders_reported_) return;
-    sliders_reported_ = true;
+  // A tag of the main window alone: its children's <Map> events, which the
+  // main window's own bindings also see, never reach it.
+  static constexpr const char* kTag = "vt_first_slider_report";
+  first_report_pending_ = std::make_shared<bool>(true);
+  std::weak_ptr<bool> pending = first_report_pending_;
+  const std::string report = tk.create_callback([this, pending] {
+    const std::shared_ptr<bool> still = pending.lock();
+    if (!still || !*still) return;  // done already, or this object is gone
+    *still = false;
+    tk.call({"bind", kTag, "<Map>", ""});
     // Each slider reports its value once, as after a move, but no user moved.
     for (size_t i = 0; i < kValoresRango.size(); ++i) report_slider_move(false);
-  };
-  // The main window's own <Map>; the binding on "." also sees its children's.
-  const std::string on_map = tk.create_callback([this, report](tk::Args args) {
-    if (!args.empty() && args[0] == root) report();
-    return std::string();
   });
   if (tk.call({"winfo", "ismapped", root}) == "1") {
-    tk.call({"after", "idle", tk.create_callback(report)});
-  } else {
-    tk.call({"bind", root, "<Map>", "+" + on_map + " %W"});
+    tk.call({"after", "idle", report});
+    return;
   }
+  std::vector<Word> tags{kTag};
+  for (const std::string& tag : tk.split_list(tk.call({"bindtags", root}))) tags.emplace_back(tag);
+  tk.call({"bindtags", root, tk::list(tags)});
+  tk.call({"bind", kTag, "<Map>", report});
 }
 
 }  // namespace vt::app
