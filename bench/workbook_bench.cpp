@@ -1,0 +1,245 @@
+// How fast the xlsx reader delivers the rows of purchase workbooks, against
+// the floor of inflating the same parts, and how much memory it needs.
+//
+//   workbook_bench [--dir DIR] [rows ...]     default: 10000 100000 1000000
+//
+// For each size, two workbooks (shared strings, inline strings) are generated
+// once into DIR (default /tmp/vt-bench-workbooks) and reused. Then, for each:
+//   floor  - the sheet and shared-strings parts inflated with libzip on one
+//            thread, nothing parsed (best of three);
+//   reader - read_first_sheet delivering every row to a callback that
+//            touches each cell (best of three), measured inside a child
+//            process that does nothing else;
+//   peak   - that child's peak resident set (VmHWM of its own address space,
+//            read by the child after the read), so it is the reader's memory
+//            plus the bare process, never the generator's or the parent's.
+//            (ru_maxrss from wait4 would not do: a spawned child's figure
+//            includes the parent's resident set at the time of the spawn.)
+//   cpu    - CPU times: the floor's, the reader's (both threads) and its
+//            scanning thread's alone. They show the work done whatever else
+//            the machine runs (the reader keeps up with inflating when its
+//            scanning thread needs no more CPU than the floor); wall time is
+//            what the user waits and what the target is about.
+// The target: reader <= 1.5 x floor and peak < 300 MB on 1,000,000 rows.
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/cell.h"
+#include "platform/workbook.h"
+#include "purchase_workbook_generator.h"
+
+extern char** environ;
+
+namespace vt::bench {
+namespace {
+
+constexpr int kRepeats = 5;
+constexpr const char* kGeneratorVersion = "v1";
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+struct PartSizes {
+  double sheet_mb = 0, strings_mb = 0;
+};
+
+// Inflates the parts the reader reads, one after the other, on this thread.
+double inflate_floor(const std::string& path, PartSizes& sizes) {
+  int error = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
+  if (archive == nullptr) return -1;
+  std::vector<char> buffer(256 * 1024);
+  auto start = std::chrono::steady_clock::now();
+  uint64_t totals[2] = {0, 0};
+  const char* parts[] = {"xl/sharedStrings.xml", "xl/worksheets/sheet1.xml"};
+  for (int i = 0; i < 2; ++i) {
+    zip_file_t* file = zip_fopen(archive, parts[i], 0);
+    if (file == nullptr) continue;
+    for (zip_int64_t n; (n = zip_fread(file, buffer.data(), buffer.size())) > 0;) totals[i] += n;
+    zip_fclose(file);
+  }
+  double seconds = seconds_since(start);
+  zip_discard(archive);
+  sizes.strings_mb = totals[0] / 1e6;
+  sizes.sheet_mb = totals[1] / 1e6;
+  return seconds;
+}
+
+double process_cpu_seconds() {
+  timespec ts;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double thread_cpu_seconds() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double peak_resident_mb() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  char line[256];
+  double kb = 0;
+  while (status != nullptr && std::fgets(line, sizeof line, status)) {
+    if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1) break;
+  }
+  if (status != nullptr) std::fclose(status);
+  return kb / 1024.0;
+}
+
+// The child's side: read the workbook, print rows, cells and seconds.
+int read_once(const char* path) {
+  size_t rows = 0, cells = 0, checksum = 0;
+  platform::SheetCallbacks callbacks;
+  callbacks.on_headings = [](const std::vector<std::string>&) { return true; };
+  callbacks.on_row = [&](std::span<const CellRef> row) {
+    ++rows;
+    for (const CellRef& cell : row) {
+      cells += cell.type != CellType::kEmpty;
+      checksum += cell.text.size() + static_cast<size_t>(cell.number) + cell.date_time.seconds();
+    }
+  };
+  const double cpu_before = process_cpu_seconds();
+  const double scan_before = thread_cpu_seconds();
+  auto start = std::chrono::steady_clock::now();
+  Status read = platform::read_first_sheet(path, callbacks);
+  double seconds = seconds_since(start);
+  const double cpu = process_cpu_seconds() - cpu_before;
+  const double scan = thread_cpu_seconds() - scan_before;
+  if (!read) {
+    std::fprintf(stderr, "error: %s\n", read.error().message.c_str());
+    return 1;
+  }
+  std::printf("%zu %zu %.6f %.6f %.6f %.1f %zu\n", rows, cells, seconds, cpu, scan, peak_resident_mb(),
+              checksum);
+  return 0;
+}
+
+struct ChildRun {
+  bool ok = false;
+  size_t rows = 0, cells = 0;
+  double seconds = 0;
+  double cpu_seconds = 0;
+  double scan_cpu_seconds = 0;  // the calling thread's: scanning and delivering
+  double peak_mb = 0;
+};
+
+ChildRun run_child(const std::string& self, const std::string& path) {
+  ChildRun run;
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return run;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+  std::vector<char*> argv = {const_cast<char*>(self.c_str()), const_cast<char*>("--read"),
+                             const_cast<char*>(path.c_str()), nullptr};
+  pid_t pid;
+  int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_fds[1]);
+  if (spawned != 0) {
+    close(pipe_fds[0]);
+    return run;
+  }
+  char output[256] = {};
+  ssize_t n = read(pipe_fds[0], output, sizeof output - 1);
+  close(pipe_fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  size_t checksum;
+  run.ok = n > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+           std::sscanf(output, "%zu %zu %lf %lf %lf %lf %zu", &run.rows, &run.cells, &run.seconds,
+                       &run.cpu_seconds, &run.scan_cpu_seconds, &run.peak_mb, &checksum) == 7;
+  return run;
+}
+
+std::string workbook_path(const std::string& dir, int64_t rows, StringStorage storage) {
+  return dir + "/purchases_" + std::to_string(rows) + "_" + storage_name(storage) + "_" +
+         kGeneratorVersion + ".xlsx";
+}
+
+}  // namespace
+}  // namespace vt::bench
+
+int main(int argc, char** argv) {
+  using namespace vt::bench;
+  if (argc == 3 && std::string(argv[1]) == "--read") return read_once(argv[2]);
+
+  std::string dir = "/tmp/vt-bench-workbooks";
+  std::vector<int64_t> sizes;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--dir" && i + 1 < argc) {
+      dir = argv[++i];
+    } else {
+      sizes.push_back(std::atoll(argv[i]));
+    }
+  }
+  if (sizes.empty()) sizes = {10000, 100000, 1000000};
+  std::filesystem::create_directories(dir);
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+
+  std::printf("%9s %7s %8s %9s %9s %9s %9s %9s %7s %9s %9s %8s\n", "rows", "strings", "file MB",
+              "sheet MB", "shared MB", "floor s", "floor cpu", "reader s", "ratio", "reader cpu",
+              "scan cpu", "peak MB");
+  bool all_ok = true;
+  for (int64_t rows : sizes) {
+    for (StringStorage storage : {StringStorage::kShared, StringStorage::kInline}) {
+      const std::string path = workbook_path(dir, rows, storage);
+      if (!std::filesystem::exists(path)) {
+        vt::Status written = write_purchase_workbook(path, {rows, storage, 1});
+        if (!written) {
+          std::fprintf(stderr, "%s\n", written.error().message.c_str());
+          return 1;
+        }
+      }
+      // Floor and reader runs alternate, so that both meet the same load of
+      // the machine; the best of each counts.
+      PartSizes parts;
+      double floor = 1e9, floor_cpu = 1e9;
+      ChildRun best;
+      double peak = 0;
+      for (int i = 0; i < kRepeats; ++i) {
+        const double cpu_before = process_cpu_seconds();
+        floor = std::min(floor, inflate_floor(path, parts));
+        floor_cpu = std::min(floor_cpu, process_cpu_seconds() - cpu_before);
+        ChildRun run = run_child(self, path);
+        if (!run.ok) {
+          std::fprintf(stderr, "the reader failed on %s\n", path.c_str());
+          return 1;
+        }
+        if (i == 0 || run.seconds < best.seconds) best = run;
+        peak = std::max(peak, run.peak_mb);
+      }
+      if (best.rows != static_cast<size_t>(rows)) {
+        std::fprintf(stderr, "%s: %zu rows read, %lld written\n", path.c_str(), best.rows,
+                     static_cast<long long>(rows));
+        all_ok = false;
+      }
+      const double ratio = best.seconds / floor;
+      std::printf("%9lld %7s %8.1f %9.1f %9.1f %9.3f %9.3f %9.3f %7.2f %9.3f %9.3f %8.1f\n",
+                  static_cast<long long>(rows), storage_name(storage),
+                  std::filesystem::file_size(path) / 1e6, parts.sheet_mb, parts.strings_mb, floor,
+                  floor_cpu, best.seconds, ratio, best.cpu_seconds, best.scan_cpu_seconds, peak);
+      std::fflush(stdout);
+      if (rows >= 1000000 && (ratio > 1.5 || peak >= 300)) all_ok = false;
+    }
+  }
+  std::printf("%s\n", all_ok ? "targets met (1,000,000 rows: reader <= 1.5 x floor, peak < 300 MB)"
+                             : "TARGETS MISSED");
+  return all_ok ? 0 : 1;
+}
