@@ -1,7 +1,7 @@
 // Benchmark of the campaign card's refreshes with 250,000 customers, outside
-// the default suite. Run it explicitly:
-//   xvfb-run -a -s "-screen 0 1600x1200x24" build/<dir>/gui_tests \
-//     --gtest_also_run_disabled_tests --gtest_filter='CampaignBench.*'
+// the default suite. Run it explicitly, on one line:
+//   xvfb-run -a -s "-screen 0 1600x1200x24" build/<dir>/gui_tests
+//       --gtest_also_run_disabled_tests --gtest_filter='CampaignBench.*'
 // It reports the GUI thread's CPU time per strategy pick (the pick with all
 // its notifications, the chart redraw and the idle redisplay) and per slider
 // move (the move handler run by the slider, the redraw and the redisplay).

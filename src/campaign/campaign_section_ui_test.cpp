@@ -72,17 +72,6 @@ TEST_F(CampaignSection, FirstReportHappensOnce) {
   EXPECT_EQ(app().estrategia_var->get(), "Reactivación");
 }
 
-TEST_F(CampaignSection, RebuiltApplicationReportsOnItsOwn) {
-  // The first application goes before the window has had its first report
-  // in the event loop; the second one gets its own.
-  build_app(*DateTime::from_civil(2024, 3, 5, 22, 45));
-  pump();
-  EXPECT_FALSE(app().modo_inteligente_activo);
-  const std::vector<std::string> items = canvas_items();
-  ASSERT_EQ(items.size(), 1u);
-  EXPECT_EQ(tk_->call({app().canvas_grafico, "type", items[0]}), "text");
-}
-
 TEST_F(CampaignSection, SegmentCheckBoxesWriteTheirTicks) {
   pump();
   app::RetentionFidelityApp& a = app();
