@@ -101,7 +101,13 @@ void AppTest::SetUp() {
 }
 
 void AppTest::build_app(DateTime now) {
-  app_.reset();
+  if (app_) {
+    // The old application's widgets and callbacks live in the interpreter:
+    // a new application gets a new interpreter, as a new process would.
+    app_.reset();
+    TkTest::TearDown();
+    TkTest::SetUp();
+  }
   clock_.set(now);
   dialogs_ = std::make_unique<DialogStandIns>(*tk_);
   app::Services services{&clock_, &browser_, &delivery_, &console_,

@@ -32,8 +32,6 @@ TEST_F(AnalysisCardTest, BannerAtStartUp) {
        "#FF9800"},
   };
   for (const Case& c : cases) {
-    TearDown();
-    TkTest::SetUp();
     build_app(*DateTime::from_civil(2024, 3, 5, c.hour, c.minute));
     EXPECT_EQ(text_of(app().banner_estado_label), c.text);
     EXPECT_EQ(tk::cget(*tk_, app().banner_estado_label, "-foreground"), c.color);
