@@ -1,7 +1,7 @@
 // Writes the seed corpora of the two fuzz targets:
 //   make_fuzz_seeds FIXTURES_DIR RAW_SEEDS_DIR PARTS_SEEDS_DIR
-// Raw seeds are whole workbooks (the fixtures, small workbooks like the tests
-// build, the hostile corpus); part seeds are the same workbooks' XML parts in
+// Raw seeds are whole workbooks (the fixtures, the old .xls one included,
+// small workbooks like the tests build, the hostile corpus); part seeds are the same workbooks' XML parts in
 // xlsx_parts_fuzzer's input format.
 #include <zip.h>
 
@@ -94,10 +94,11 @@ int main(int argc, char** argv) {
   fs::create_directories(raw);
   fs::create_directories(parts);
   for (const fs::directory_entry& entry : fs::directory_iterator(fixtures)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() == ".xls") write_file(raw / name, read_file(entry.path()));
     if (entry.path().extension() != ".xlsx") continue;
-    const std::string stem = entry.path().stem().string();
-    write_file(raw / stem, read_file(entry.path()));
-    write_file(parts / stem, fixture_parts(entry.path()));
+    write_file(raw / name, read_file(entry.path()));
+    write_file(parts / name, fixture_parts(entry.path()));
   }
   for (const auto& [name, workbook] : small_workbooks()) {
     write_file(raw / name, testing::make_xlsx(workbook));

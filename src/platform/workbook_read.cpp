@@ -50,7 +50,8 @@ Status read_first_sheet_from_memory(std::string_view bytes, const SheetCallbacks
     return xlsx::read_xlsx_first_sheet(*archive, callbacks);
   }
   if (starts_with(bytes, kCompoundFileMagic)) {
-    if (holds_encrypted_package(bytes)) return xlsx::encrypted_workbook();
+    Status checked = check_xls_workbook(bytes);
+    if (!checked) return checked;
     return make_error("un libro .xls antiguo solo se puede leer desde un archivo");
   }
   return xlsx::not_a_workbook();

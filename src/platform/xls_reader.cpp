@@ -2,12 +2,16 @@
 
 #include <freexl.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/datetime.h"
+#include "platform/compound_file.h"
 #include "platform/sheet_rows.h"
 #include "platform/xlsx/read_errors.h"
 
@@ -74,12 +78,10 @@ CellRef cell_from(const FreeXL_CellValue& value) {
   return cell;
 }
 
-Error open_failure(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (holds_encrypted_package(bytes)) return xlsx::encrypted_workbook();
-  return xlsx::not_a_workbook();
-}
+// Declared sheet sizes accepted whatever the file's size, and beyond that,
+// cells per byte of file.
+constexpr uint64_t kCellsAlwaysAllowed = uint64_t{4} << 20;
+constexpr uint64_t kCellsPerFileByte = 16;
 
 }  // namespace
 
@@ -95,9 +97,27 @@ bool holds_encrypted_package(std::string_view bytes) {
   return bytes.find(kName) != std::string_view::npos;
 }
 
+Status check_xls_workbook(std::string_view bytes) {
+  std::optional<std::string> stream = read_workbook_stream(bytes);
+  if (!stream) return holds_encrypted_package(bytes) ? xlsx::encrypted_workbook() : xlsx::not_a_workbook();
+  // freexl makes room for every cell its sheets declare when it opens a
+  // workbook (a 16-row file declaring 65,536 x 256 cells takes 270 MB, and
+  // every sheet can do so): declarations the file could not fill are refused.
+  const uint64_t cells = declared_cells(*stream);
+  if (cells > std::max<uint64_t>(kCellsAlwaysAllowed, kCellsPerFileByte * bytes.size())) {
+    return make_error("el libro declara hojas de " + std::to_string(cells) +
+                      " celdas, demasiadas para el tamaño del archivo");
+  }
+  return Ok{};
+}
+
 Status read_xls_first_sheet(const std::string& path, const SheetCallbacks& callbacks) {
+  std::ifstream file(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  Status checked = check_xls_workbook(bytes);
+  if (!checked) return checked;
   FreexlHandle handle;
-  if (freexl_open(path.c_str(), handle.out()) != FREEXL_OK) return open_failure(path);
+  if (freexl_open(path.c_str(), handle.out()) != FREEXL_OK) return xlsx::not_a_workbook();
   unsigned int info = 0;
   if (freexl_get_info(handle.get(), FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK &&
       info == FREEXL_BIFF_OBFUSCATED) {
