@@ -4,6 +4,15 @@
 // callback, and nothing of the sheet is kept beyond the row being delivered.
 // Failures come back as values whose message is a short Spanish description
 // that the application shows after its own prefix.
+//
+// Reading an xlsx workbook inflates its parts on a second thread of its own,
+// which ends before the read returns; the callbacks always run on the
+// calling thread. Hostile files end in an error, within bounded memory: zip
+// bombs, more than 1,000 parts, duplicate part names, DOCTYPE or entity
+// declarations, nesting deeper than 256, texts over 32,767 characters,
+// indexes out of range, columns beyond XFD, rows beyond 1,048,576, broken
+// XML (the part and line named) and .xls sheets declaring more cells than
+// the file could hold.
 #pragma once
 
 #include <cstdint>
@@ -26,13 +35,21 @@ struct SheetCallbacks {
   std::function<bool(const std::vector<std::string>& headings)> on_headings;
   // Called for every further row in sheet order, with exactly one cell per
   // heading (missing cells empty; cells right of the last heading dropped).
+  // Empty rows between data rows are delivered, trailing ones are not. A text
+  // of no characters arrives as an empty cell. The cells' texts are valid
+  // only during the call.
   std::function<void(std::span<const CellRef> cells)> on_row;
 };
+
+// Headings: the first row with a non-empty cell gives them, one per column up
+// to its last non-empty cell, each the cell's text (cell_text). A sheet
+// without any value gets empty headings and no rows.
 
 // Reads the first sheet (in workbook order) of an xlsx or xls file.
 Status read_first_sheet(const std::string& path, const SheetCallbacks& callbacks);
 
 // Same for an xlsx workbook already in memory (used by tests and fuzzing).
+// An .xls workbook is only checked, then refused: freexl reads files only.
 Status read_first_sheet_from_memory(std::string_view bytes, const SheetCallbacks& callbacks);
 
 // ---- Writing ---------------------------------------------------------------
@@ -48,7 +65,9 @@ struct SheetData {
 };
 
 // Writes a new workbook with the sheets in order, replacing `path` atomically:
-// on failure an existing file at `path` is left as it was.
+// on failure an existing file at `path` is left as it was. Sheet names must
+// be valid Excel names (1 to 31 characters, none of []:*?/\, unique ignoring
+// case); empty texts and non-finite numbers leave their cells empty.
 Status write_workbook(const std::string& path, const std::vector<SheetData>& sheets);
 
 }  // namespace vt::platform
