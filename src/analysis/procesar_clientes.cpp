@@ -111,6 +111,11 @@ class PhoneGroups {
     }
   }
 
+  // A hint that `phone` will be looked up soon: starts loading its slot.
+  void prefetch(std::string_view phone) const {
+    __builtin_prefetch(&slots_[PhoneKey::of(phone).hash() & (capacity_ - 1)]);
+  }
+
   size_t size() const { return first_rows_.size(); }
   // The first row that showed each phone, by group.
   const std::vector<uint32_t>& first_rows() const { return first_rows_; }
@@ -266,7 +271,14 @@ Result<CustomerTable> procesar_datos_clientes(const PurchaseTable& compras, Date
   PhoneGroups phones(rows);
   std::vector<uint32_t> group_of(rows, kLeftOut);
   std::vector<uint32_t> start(1, 0);  // purchases per group, shifted by one
+  // Slots are scattered over the table: start loading the slot of a phone a
+  // few rows ahead so that its lookup finds it in the cache.
+  constexpr uint32_t kAhead = 8;
   for (uint32_t r = 0; r < rows; ++r) {
+    if (r + kAhead < rows) {
+      const CellRef ahead = compras.cell(r + kAhead, cols.telefono);
+      if (ahead.type == CellType::kText) phones.prefetch(ahead.text);
+    }
     std::string_view phone = phone_text(compras.cell(r, cols.telefono), scratch);
     if (trim(phone).empty()) continue;
     if (!leer_fecha_celda(compras.cell(r, cols.fecha))) continue;
@@ -306,9 +318,28 @@ Result<CustomerTable> procesar_datos_clientes(const PurchaseTable& compras, Date
 
   out.rows.reserve(order.size());
   std::vector<int64_t> gaps;
-  for (const Sorted& s : order) {
-    std::span<Compra> purchases(bucketed.get() + start[s.group],
-                                start[s.group + 1] - start[s.group]);
+  auto bucket_of = [&](uint32_t g) {
+    return std::span<Compra>(bucketed.get() + start[g], start[g + 1] - start[g]);
+  };
+  // Customers visit buckets and rows all over memory: load a bucket well
+  // ahead, and the cells its earliest purchase will need a little later.
+  constexpr size_t kFar = 16, kNear = 8;
+  for (size_t k = 0; k < order.size(); ++k) {
+    if (k + kFar < order.size()) __builtin_prefetch(bucket_of(order[k + kFar].group).data());
+    if (k + kNear < order.size()) {
+      const uint32_t g = order[k + kNear].group;
+      std::span<const Compra> ahead = bucket_of(g);
+      const Compra& earliest =
+          *std::min_element(ahead.begin(), ahead.end(), [](const Compra& a, const Compra& b) {
+            return a.seconds != b.seconds ? a.seconds < b.seconds : a.row < b.row;
+          });
+      for (size_t col : {cols.nombre, cols.apellido, cols.correo}) {
+        compras.prefetch(earliest.row, col);
+      }
+      compras.prefetch(first_rows[g], cols.telefono);
+    }
+    const Sorted& s = order[k];
+    std::span<Compra> purchases = bucket_of(s.group);
     // Equal dates keep table order: sorting by (date, row) is a stable sort by date.
     std::sort(purchases.begin(), purchases.end(), [](const Compra& a, const Compra& b) {
       return a.seconds != b.seconds ? a.seconds < b.seconds : a.row < b.row;

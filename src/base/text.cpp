@@ -39,6 +39,9 @@ size_t space_at_end(std::string_view s) {
 }  // namespace
 
 std::string_view trim(std::string_view text) {
+  // Most texts begin and end with a visible ASCII character: nothing to remove.
+  auto visible = [](char c) { return c > ' ' && c < 0x7F; };
+  if (!text.empty() && visible(text.front()) && visible(text.back())) return text;
   while (size_t n = space_at_start(text)) text.remove_prefix(n);
   while (size_t n = space_at_end(text)) text.remove_suffix(n);
   return text;

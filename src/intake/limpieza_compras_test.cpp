@@ -92,8 +92,12 @@ TEST(CorregirErroresDatos, BlankCellsAndOtherKindsInNameColumns) {
   raw.append_row(std::vector<CellRef>{texto(""), texto(""), texto("2"), texto(""), texto("")});
   raw.append_row(std::vector<CellRef>{numero(42), CellRef{CellType::kBoolean, {}, 1, {}},
                                       texto("3"), fecha(2024, 1, 2, 3, 4), vacia()});
+  // Unicode blanks around (no-break space, ideographic space) are trimmed too.
+  raw.append_row(std::vector<CellRef>{texto("\xC2\xA0"
+                                            "Ana María\xE3\x80\x80"),
+                                      texto("\tGómez "), texto("4"), texto(" a@b.co\n"), vacia()});
   PurchaseTable t = corregir_errores_datos(raw);
-  ASSERT_EQ(t.row_count(), 3u);
+  ASSERT_EQ(t.row_count(), 4u);
   // Only blanks: the empty text, not the defaults.
   EXPECT_EQ(t.cell(0, 0).text, "");
   EXPECT_EQ(t.cell(0, 1).text, "");
@@ -106,6 +110,9 @@ TEST(CorregirErroresDatos, BlankCellsAndOtherKindsInNameColumns) {
   EXPECT_EQ(t.cell(2, 0).text, "42");
   EXPECT_EQ(t.cell(2, 1).text, "True");
   EXPECT_EQ(t.cell(2, 3).text, "2024-01-02 03:04:00");
+  EXPECT_EQ(t.cell(3, 0).text, "Ana María");
+  EXPECT_EQ(t.cell(3, 1).text, "Gómez");
+  EXPECT_EQ(t.cell(3, 3).text, "a@b.co");
 }
 
 TEST(CorregirErroresDatos, StepsApplyOnlyToColumnsThatExist) {

@@ -38,6 +38,13 @@ class PurchaseTable {
   // table and stays valid while the table lives (appends never move texts).
   CellRef cell(size_t row, size_t column) const;
 
+  // A hint that cell (row, column) will be read soon: starts loading it into
+  // the cache. Does nothing else; any row and column in range.
+  void prefetch(size_t row, size_t column) const {
+    const size_t i = row * headings_.size() + column;
+    __builtin_prefetch(&blocks_[i / kWordsPerBlock][i % kWordsPerBlock]);
+  }
+
   // Appends a row, copying its texts. `cells` holds the row's cells in column
   // order; missing trailing cells are empty and extra ones are ignored.
   void append_row(std::span<const CellRef> cells);
