@@ -9,10 +9,10 @@ namespace vt::bench {
 namespace {
 
 constexpr std::array<const char*, 16> kNombres = {
-    "Ana", "Luis", "María José", "Óscar", "Ñusta", "Carla", "Pedro", "Rosa",
-    "Juan", "Lucía", "Andrés", "Sofía", "Camilo", "Valentina", "Mateo", "Isabel"};
+    "Ana",  "Luis",  "María José", "Óscar", "Ñusta",  "Carla",     "Pedro", "Rosa",
+    "Juan", "Lucía", "Andrés",     "Sofía", "Camilo", "Valentina", "Mateo", "Isabel"};
 constexpr std::array<const char*, 16> kApellidos = {
-    "Gómez", "Pérez", "Ruiz", "Muñoz", "Díaz", "Vélez", "León", "Rodríguez",
+    "Gómez",    "Pérez",  "Ruiz",  "Muñoz",     "Díaz",   "Vélez",  "León",  "Rodríguez",
     "Martínez", "García", "López", "Hernández", "Castro", "Vargas", "Rojas", "Moreno"};
 
 // A small, fast, deterministic generator (splitmix64).
@@ -69,7 +69,8 @@ Status write_purchase_workbook(const std::string& path, const PurchaseWorkbookSp
     } else {
       worksheet_write_number(sheet, row, 2, static_cast<double>(number), nullptr);
     }
-    std::snprintf(mail, sizeof mail, "cliente%llu@ejemplo.co", static_cast<unsigned long long>(customer));
+    std::snprintf(mail, sizeof mail, "cliente%llu@ejemplo.co",
+                  static_cast<unsigned long long>(customer));
     worksheet_write_string(sheet, row, 3, mail, nullptr);
     // Purchases over two years from 2023-01-01 (serial 44927), at any minute.
     const double serial = 44927.0 + static_cast<double>(random.below(730)) +
@@ -77,14 +78,19 @@ Status write_purchase_workbook(const std::string& path, const PurchaseWorkbookSp
     if (r % 2 == 0) {
       worksheet_write_number(sheet, row, 4, serial, date);
     } else {
-      lxw_datetime d = {2023, 1 + static_cast<int>(random.below(12)),
-                        1 + static_cast<int>(random.below(28)), 0, 0, 0};
+      lxw_datetime d = {2023,
+                        1 + static_cast<int>(random.below(12)),
+                        1 + static_cast<int>(random.below(28)),
+                        0,
+                        0,
+                        0};
       std::snprintf(day, sizeof day, "%02d/%02d/%04d", d.day, d.month, d.year);
       worksheet_write_string(sheet, row, 4, day, nullptr);
     }
   }
   lxw_error closed = workbook_close(workbook);
-  if (closed != LXW_NO_ERROR) return make_error(std::string("no se pudo escribir: ") + lxw_strerror(closed));
+  if (closed != LXW_NO_ERROR)
+    return make_error(std::string("no se pudo escribir: ") + lxw_strerror(closed));
   return Ok{};
 }
 

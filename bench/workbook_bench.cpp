@@ -29,9 +29,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -124,8 +124,8 @@ int read_once(const char* path) {
     std::fprintf(stderr, "error: %s\n", read.error().message.c_str());
     return 1;
   }
-  std::printf("%zu %zu %.6f %.6f %.6f %.1f %zu\n", rows, cells, seconds, cpu, scan, peak_resident_mb(),
-              checksum);
+  std::printf("%zu %zu %.6f %.6f %.6f %.1f %zu\n", rows, cells, seconds, cpu, scan,
+              peak_resident_mb(), checksum);
   return 0;
 }
 

@@ -24,23 +24,32 @@ struct BlankSource {
   uint64_t size;
   uint64_t position = 0;
 
-  static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+  static zip_int64_t callback(void* state, void* data, zip_uint64_t length,
+                              zip_source_cmd_t command) {
     auto* self = static_cast<BlankSource*>(state);
     switch (command) {
-      case ZIP_SOURCE_OPEN: self->position = 0; return 0;
-      case ZIP_SOURCE_READ: return self->read(static_cast<char*>(data), length);
-      case ZIP_SOURCE_CLOSE: return 0;
+      case ZIP_SOURCE_OPEN:
+        self->position = 0;
+        return 0;
+      case ZIP_SOURCE_READ:
+        return self->read(static_cast<char*>(data), length);
+      case ZIP_SOURCE_CLOSE:
+        return 0;
       case ZIP_SOURCE_STAT: {
         auto* st = static_cast<zip_stat_t*>(data);
         zip_stat_init(st);
         return sizeof(zip_stat_t);
       }
-      case ZIP_SOURCE_ERROR: return 2 * sizeof(int);
-      case ZIP_SOURCE_FREE: return 0;
+      case ZIP_SOURCE_ERROR:
+        return 2 * sizeof(int);
+      case ZIP_SOURCE_FREE:
+        return 0;
       case ZIP_SOURCE_SUPPORTS:
         return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-      default: return -1;
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                              -1);
+      default:
+        return -1;
     }
   }
 
@@ -63,8 +72,9 @@ struct BlankSource {
 void write_large_bomb(const std::string& folder) {
   using namespace vt::platform::testing;
   const std::string path = folder + "/sheet_zip_bomb_1gib.xlsx";
-  std::vector<ZipEntry> entries = xlsx_entries({.sheet_data = "<row r=\"1\">" + inline_cell("A1", "Nombre") +
-                                                               inline_cell("B1", "Telefono") + "</row>"});
+  std::vector<ZipEntry> entries =
+      xlsx_entries({.sheet_data = "<row r=\"1\">" + inline_cell("A1", "Nombre") +
+                                  inline_cell("B1", "Telefono") + "</row>"});
   int error = 0;
   zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   BlankSource blanks;

@@ -1,8 +1,8 @@
 // Writes the seed corpora of the two fuzz targets:
 //   make_fuzz_seeds FIXTURES_DIR RAW_SEEDS_DIR PARTS_SEEDS_DIR
 // Raw seeds are whole workbooks (the fixtures, the old .xls one included,
-// small workbooks like the tests build, the hostile corpus); part seeds are the same workbooks' XML parts in
-// xlsx_parts_fuzzer's input format.
+// small workbooks like the tests build, the hostile corpus); part seeds are the same workbooks' XML
+// parts in xlsx_parts_fuzzer's input format.
 #include <zip.h>
 
 #include <filesystem>
@@ -61,24 +61,31 @@ std::string fixture_parts(const fs::path& path) {
 }
 
 std::vector<std::pair<std::string, testing::XlsxParts>> small_workbooks() {
-  const std::string headings = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
-                               "<c r=\"C1\" t=\"inlineStr\"><is><t>UltimaCompra</t></is></c></row>";
-  const std::string strings = testing::shared_strings_xml({"Nombre", "Telefono", "Ana &amp; Luis_x000D_"});
+  const std::string headings =
+      "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+      "<c r=\"C1\" t=\"inlineStr\"><is><t>UltimaCompra</t></is></c></row>";
+  const std::string strings =
+      testing::shared_strings_xml({"Nombre", "Telefono", "Ana &amp; Luis_x000D_"});
   const std::string rich =
       "<sst><si><t>Nombre</t></si><si><r><t>Tele</t></r><r><rPr><b/></rPr><t>fono</t></r>"
       "<rPh><t>x</t></rPh></si><si><t xml:space=\"preserve\"> Ana </t></si></sst>";
-  const std::string styles = testing::styles_xml({0, 14, 164, 165}, {{164, "dd/mm/yyyy hh:mm"}, {165, "[Red]0.00"}});
+  const std::string styles =
+      testing::styles_xml({0, 14, 164, 165}, {{164, "dd/mm/yyyy hh:mm"}, {165, "[Red]0.00"}});
   const std::string rows =
       "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c><c r=\"B2\"><v>3001234567</v></c>"
       "<c r=\"C2\" s=\"2\"><v>45387.604166666664</v></c></row>"
-      "<row r=\"4\"><c t=\"b\"><v>1</v></c><c t=\"e\"><v>#N/A</v></c><c t=\"str\"><f>A1</f><v>x</v></c>"
+      "<row r=\"4\"><c t=\"b\"><v>1</v></c><c t=\"e\"><v>#N/A</v></c><c "
+      "t=\"str\"><f>A1</f><v>x</v></c>"
       "<c t=\"d\"><v>2024-03-05T14:30:00</v></c></row>"
       "<row><c r=\"C5\" s=\"1\"><v>45292</v></c><c r=\"D5\" s=\"3\"><v>1.5</v></c></row>";
   return {
-      {"shared_strings", {.sheet_data = headings + rows, .shared_strings = strings, .styles = styles}},
+      {"shared_strings",
+       {.sheet_data = headings + rows, .shared_strings = strings, .styles = styles}},
       {"rich_text", {.sheet_data = headings + rows, .shared_strings = rich, .styles = styles}},
       {"date1904",
-       {.sheet_data = headings + rows, .shared_strings = strings, .styles = styles,
+       {.sheet_data = headings + rows,
+        .shared_strings = strings,
+        .styles = styles,
         .workbook_pr = "<workbookPr date1904=\"1\"/>"}},
   };
 }

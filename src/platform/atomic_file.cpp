@@ -20,7 +20,8 @@ mode_t current_umask() {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+    if (line.rfind("Umask:", 0) == 0)
+      return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
   }
   return 022;
 }
@@ -57,16 +58,24 @@ Error write_error(const std::string& target, int error_number) {
 
 }  // namespace
 
-int FileOperations::make_temporary(std::string& pattern) { return ::mkostemp(pattern.data(), O_CLOEXEC); }
+int FileOperations::make_temporary(std::string& pattern) {
+  return ::mkostemp(pattern.data(), O_CLOEXEC);
+}
 int FileOperations::open_for_sync(const std::string& path) {
   return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
 }
-int FileOperations::sync(int fd) { return ::fsync(fd); }
-int FileOperations::close(int fd) { return ::close(fd); }
+int FileOperations::sync(int fd) {
+  return ::fsync(fd);
+}
+int FileOperations::close(int fd) {
+  return ::close(fd);
+}
 int FileOperations::rename(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str());
 }
-int FileOperations::remove(const std::string& path) { return ::unlink(path.c_str()); }
+int FileOperations::remove(const std::string& path) {
+  return ::unlink(path.c_str());
+}
 
 Status write_file_atomically(const std::string& target,
                              const std::function<Status(const std::string& temp_path)>& produce,

@@ -30,7 +30,8 @@ class FailingOperations : public FileOperations {
   int sync(int fd) override { return step_ == kSync ? fail() : FileOperations::sync(fd); }
   int close(int fd) override {
     ++closes_;
-    const bool failing = (step_ == kFirstClose && closes_ == 1) || (step_ == kSecondClose && closes_ == 2);
+    const bool failing =
+        (step_ == kFirstClose && closes_ == 1) || (step_ == kSecondClose && closes_ == 2);
     // A failed close still releases the descriptor, as close(2) does.
     const int result = FileOperations::close(fd);
     return failing ? fail() : result;
@@ -50,10 +51,13 @@ class FailingOperations : public FileOperations {
 };
 
 Status write_new(const std::string& path, FileOperations& ops) {
-  return write_file_atomically(path, [](const std::string& temp) {
-    write_file(temp, "contenido nuevo");
-    return Status(Ok{});
-  }, ops);
+  return write_file_atomically(
+      path,
+      [](const std::string& temp) {
+        write_file(temp, "contenido nuevo");
+        return Status(Ok{});
+      },
+      ops);
 }
 
 TEST(AtomicFile, ReplacesTheTargetAndLeavesNothingElse) {
@@ -81,11 +85,15 @@ TEST(AtomicFile, AFailingStepLeavesTheTargetByteIdentical) {
     int error_number;
     std::string message;
   } cases[] = {
-      {FailingOperations::kMakeTemporary, EACCES, "no se pudo crear un archivo temporal en la carpeta {dir}: permiso denegado"},
+      {FailingOperations::kMakeTemporary, EACCES,
+       "no se pudo crear un archivo temporal en la carpeta {dir}: permiso denegado"},
       {FailingOperations::kFirstClose, EIO, "no se pudo escribir {path}: error de entrada/salida"},
-      {FailingOperations::kOpenForSync, EMFILE, "no se pudo escribir {path}: demasiados archivos abiertos"},
-      {FailingOperations::kSync, ENOSPC, "no se pudo escribir {path}: no queda espacio en el disco"},
-      {FailingOperations::kSecondClose, EDQUOT, "no se pudo escribir {path}: se superó la cuota de disco"},
+      {FailingOperations::kOpenForSync, EMFILE,
+       "no se pudo escribir {path}: demasiados archivos abiertos"},
+      {FailingOperations::kSync, ENOSPC,
+       "no se pudo escribir {path}: no queda espacio en el disco"},
+      {FailingOperations::kSecondClose, EDQUOT,
+       "no se pudo escribir {path}: se superó la cuota de disco"},
       {FailingOperations::kRename, EBUSY, "no se pudo reemplazar {path}: el archivo está en uso"},
   };
   for (const Case& c : cases) {
@@ -134,8 +142,8 @@ TEST(AtomicFile, TargetsThatCannotBeReplaced) {
   const std::string nowhere = dir.file("no-existe/archivo.txt");
   written = write_text_file_atomically(nowhere, "nuevo");
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error().message,
-            "no se pudo crear un archivo temporal en la carpeta " + dir.file("no-existe") + ": no existe");
+  EXPECT_EQ(written.error().message, "no se pudo crear un archivo temporal en la carpeta " +
+                                         dir.file("no-existe") + ": no existe");
 }
 
 }  // namespace

@@ -15,7 +15,9 @@ constexpr size_t kMiniSectorSize = 64;
 uint16_t u16(std::string_view b, size_t at) {
   return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
 }
-uint32_t u32(std::string_view b, size_t at) { return u16(b, at) | static_cast<uint32_t>(u16(b, at + 2)) << 16; }
+uint32_t u32(std::string_view b, size_t at) {
+  return u16(b, at) | static_cast<uint32_t>(u16(b, at + 2)) << 16;
+}
 
 bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -44,7 +46,8 @@ class CompoundFile {
     if (!read_chain(fat_, u32(file_, 0x30), file_.size(), directory)) return std::nullopt;
     if (directory.size() < kDirectoryEntrySize) return std::nullopt;
     const std::string_view root(directory.data(), kDirectoryEntrySize);
-    for (size_t at = kDirectoryEntrySize; at + kDirectoryEntrySize <= directory.size(); at += kDirectoryEntrySize) {
+    for (size_t at = kDirectoryEntrySize; at + kDirectoryEntrySize <= directory.size();
+         at += kDirectoryEntrySize) {
       const std::string_view entry(directory.data() + at, kDirectoryEntrySize);
       if (entry[0x42] != 2) continue;  // not a stream
       if (!ascii_equal_ignoring_case(entry_name(entry), wanted)) continue;
@@ -66,11 +69,13 @@ class CompoundFile {
   bool read_fat() {
     const size_t limit = sector_count_ + sector_size_ / 4;
     std::vector<uint32_t> fat_sectors;
-    for (size_t i = 0; i < kHeaderDifatEntries; ++i) fat_sectors.push_back(u32(file_, 0x4C + 4 * i));
+    for (size_t i = 0; i < kHeaderDifatEntries; ++i)
+      fat_sectors.push_back(u32(file_, 0x4C + 4 * i));
     uint32_t difat = u32(file_, 0x44);
     for (size_t hops = 0; difat != kEndOfChain && difat != kFreeSector; ++hops) {
       std::string_view sector;
-      if (hops > sector_count_ || !sector_at(difat, sector) || sector.size() < sector_size_) return false;
+      if (hops > sector_count_ || !sector_at(difat, sector) || sector.size() < sector_size_)
+        return false;
       for (size_t i = 0; i + 1 < sector_size_ / 4; ++i) fat_sectors.push_back(u32(sector, 4 * i));
       difat = u32(sector, sector_size_ - 4);
       if (fat_sectors.size() > limit) break;
@@ -93,7 +98,8 @@ class CompoundFile {
 
   // Appends the sectors of the chain from `start` until `wanted` bytes or its
   // end; a chain longer than the table (a loop) is a fault.
-  bool read_chain(const std::vector<uint32_t>& table, uint32_t start, uint64_t wanted, std::string& out) const {
+  bool read_chain(const std::vector<uint32_t>& table, uint32_t start, uint64_t wanted,
+                  std::string& out) const {
     uint32_t index = start;
     for (size_t hops = 0; index != kEndOfChain && out.size() < wanted; ++hops) {
       std::string_view sector;
@@ -104,18 +110,22 @@ class CompoundFile {
     return true;
   }
 
-  bool read_mini_stream(std::string_view root, uint32_t start, uint64_t size, std::string& out) const {
+  bool read_mini_stream(std::string_view root, uint32_t start, uint64_t size,
+                        std::string& out) const {
     std::string table_bytes, mini_stream;
     if (!read_chain(fat_, u32(file_, 0x3C), file_.size(), table_bytes)) return false;
-    if (!read_chain(fat_, u32(root, 0x74), std::min<uint64_t>(u32(root, 0x78), file_.size()), mini_stream)) {
+    if (!read_chain(fat_, u32(root, 0x74), std::min<uint64_t>(u32(root, 0x78), file_.size()),
+                    mini_stream)) {
       return false;
     }
     std::vector<uint32_t> mini_fat;
-    for (size_t at = 0; at + 4 <= table_bytes.size(); at += 4) mini_fat.push_back(u32(table_bytes, at));
+    for (size_t at = 0; at + 4 <= table_bytes.size(); at += 4)
+      mini_fat.push_back(u32(table_bytes, at));
     uint32_t index = start;
     for (size_t hops = 0; index != kEndOfChain && out.size() < size; ++hops) {
       const uint64_t at = uint64_t{index} * kMiniSectorSize;
-      if (hops > mini_fat.size() || index >= mini_fat.size() || at >= mini_stream.size()) return false;
+      if (hops > mini_fat.size() || index >= mini_fat.size() || at >= mini_stream.size())
+        return false;
       out.append(mini_stream, at, kMiniSectorSize);
       index = mini_fat[index];
     }

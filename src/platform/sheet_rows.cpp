@@ -8,9 +8,12 @@ namespace {
 
 bool is_blank(const CellRef& cell) {
   switch (cell.type) {
-    case CellType::kEmpty: return true;
-    case CellType::kText: return cell.text.empty();
-    default: return false;
+    case CellType::kEmpty:
+      return true;
+    case CellType::kText:
+      return cell.text.empty();
+    default:
+      return false;
   }
 }
 
@@ -39,7 +42,8 @@ bool SheetRows::add_row(uint64_t number, std::span<const CellRef> cells) {
 }
 
 void SheetRows::take_headings(uint64_t number, std::span<const CellRef> cells) {
-  auto last = std::find_if(cells.rbegin(), cells.rend(), [](const CellRef& c) { return !is_blank(c); });
+  auto last =
+      std::find_if(cells.rbegin(), cells.rend(), [](const CellRef& c) { return !is_blank(c); });
   if (last == cells.rend()) return;
   const size_t width = static_cast<size_t>(cells.rend() - last);
   std::vector<std::string> headings;

@@ -20,6 +20,7 @@ struct ExpectedCell {
 };
 
 // Nombre, Apellido, Telefono, Correo, UltimaCompra of the 16 rows.
+// clang-format off
 const ExpectedCell kRows[16][5] = {
     {{T, "Ana"}, {T, "Gómez"}, {T, "3001234567"}, {T, "ana@ejemplo.co"}, {D, "2024-03-05 00:00:00"}},
     {{T, "Ana"}, {T, "Gómez"}, {T, "300 123 4567"}, {T, "ana@ejemplo.co"}, {D, "2024-04-05 14:30:00"}},
@@ -38,12 +39,14 @@ const ExpectedCell kRows[16][5] = {
     {{T, "Pedro"}, {E, ""}, {T, "57+300"}, {T, "p@ejemplo.co"}, {D, "2024-07-07 00:00:00"}},
     {{T, "Rosa"}, {T, "León"}, {N, "3004445566"}, {T, "rosa@ejemplo.co"}, {N, "45292"}},
 };
+// clang-format on
 
 TEST(FixtureWorkbooks, EveryCellAsTheReadmeSays) {
   for (const char* name : {"purchases_openpyxl.xlsx", "purchases_libreoffice.xlsx",
                            "purchases_gnumeric.xlsx", "purchases_libreoffice.xls"}) {
     SCOPED_TRACE(name);
-    Result<CapturedSheet> sheet = testing::read_captured_file(std::string(VT_FIXTURES_DIR) + "/" + name);
+    Result<CapturedSheet> sheet =
+        testing::read_captured_file(std::string(VT_FIXTURES_DIR) + "/" + name);
     ASSERT_TRUE(sheet) << sheet.error().message;
     EXPECT_EQ(sheet->headings, (std::vector<std::string>{"Ciudad", "Nombre", "Apellido", "Telefono",
                                                          "Correo", "UltimaCompra"}));
@@ -52,8 +55,10 @@ TEST(FixtureWorkbooks, EveryCellAsTheReadmeSays) {
       EXPECT_EQ(sheet->type(row, 0), T) << "Ciudad of row " << row + 1;
       for (size_t column = 0; column < 5; ++column) {
         const ExpectedCell& expected = kRows[row][column];
-        EXPECT_EQ(sheet->type(row, column + 1), expected.type) << "row " << row + 1 << " column " << column + 1;
-        EXPECT_EQ(sheet->text(row, column + 1), expected.text) << "row " << row + 1 << " column " << column + 1;
+        EXPECT_EQ(sheet->type(row, column + 1), expected.type)
+            << "row " << row + 1 << " column " << column + 1;
+        EXPECT_EQ(sheet->text(row, column + 1), expected.text)
+            << "row " << row + 1 << " column " << column + 1;
       }
     }
   }

@@ -1,4 +1,6 @@
 // Reading workbooks: the xlsx and xls forms told apart by their first bytes.
+#include "platform/workbook.h"
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -6,7 +8,6 @@
 #include <string>
 
 #include "platform/system_error_text.h"
-#include "platform/workbook.h"
 #include "platform/xls_reader.h"
 #include "platform/xlsx/read_errors.h"
 #include "platform/xlsx/xlsx_reader.h"

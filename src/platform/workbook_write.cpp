@@ -60,12 +60,15 @@ Error cell_error(const SheetData& sheet, size_t row, size_t column, lxw_error er
 
 Error close_error(lxw_error error) {
   switch (error) {
-    case LXW_ERROR_CREATING_XLSX_FILE: return make_error("no se pudo crear el archivo");
+    case LXW_ERROR_CREATING_XLSX_FILE:
+      return make_error("no se pudo crear el archivo");
     case LXW_ERROR_CREATING_TMPFILE:
     case LXW_ERROR_READING_TMPFILE:
       return make_error("no se pudo usar un archivo temporal para escribir el libro");
-    case LXW_ERROR_MEMORY_MALLOC_FAILED: return make_error("memoria insuficiente para escribir el libro");
-    default: return make_error(std::string("no se pudo escribir el libro: ") + lxw_strerror(error));
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+      return make_error("memoria insuficiente para escribir el libro");
+    default:
+      return make_error(std::string("no se pudo escribir el libro: ") + lxw_strerror(error));
   }
 }
 
@@ -145,7 +148,8 @@ Status write_xlsx(const std::string& path, const std::vector<SheetData>& sheets)
 Status write_workbook(const std::string& path, const std::vector<SheetData>& sheets) {
   Status names = check_sheet_names(sheets);
   if (!names) return names;
-  return write_file_atomically(path, [&](const std::string& temp) { return write_xlsx(temp, sheets); });
+  return write_file_atomically(path,
+                               [&](const std::string& temp) { return write_xlsx(temp, sheets); });
 }
 
 }  // namespace vt::platform

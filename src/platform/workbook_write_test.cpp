@@ -10,16 +10,18 @@ namespace {
 
 using testing::TempDir;
 
-DateTime at(int y, int mo, int d, int h, int mi, int s) { return *DateTime::from_civil(y, mo, d, h, mi, s); }
+DateTime at(int y, int mo, int d, int h, int mi, int s) {
+  return *DateTime::from_civil(y, mo, d, h, mi, s);
+}
 
 std::vector<SheetData> numbers_workbook() {
   SheetData numbers{"Sheet1", {"Numero", "Telefono", "Nombre", "UltimaCompra", "ScoreRFM"}, {}};
   numbers.rows.push_back({int64_t{1}, std::string("3001234567"), std::string("=1+1"),
                           at(2024, 3, 5, 14, 30, 7), int64_t{87}});
-  numbers.rows.push_back({int64_t{2}, std::string("+573205550101"), std::string("María"),
-                          std::string(), 2.5});
-  numbers.rows.push_back({int64_t{3}, std::string("0057"), std::monostate{}, at(1999, 12, 31, 0, 0, 0),
-                          std::numeric_limits<double>::quiet_NaN()});
+  numbers.rows.push_back(
+      {int64_t{2}, std::string("+573205550101"), std::string("María"), std::string(), 2.5});
+  numbers.rows.push_back({int64_t{3}, std::string("0057"), std::monostate{},
+                          at(1999, 12, 31, 0, 0, 0), std::numeric_limits<double>::quiet_NaN()});
   SheetData message{"Mensaje", {"Mensaje"}, {{std::string("Hola [Nombre]\nlínea dos")}}};
   return {numbers, message};
 }
@@ -78,7 +80,8 @@ TEST(WriteWorkbook, AFailedWriteLeavesTheOldFileAsItWas) {
   too_long[0].rows[1][2] = std::string(40000, 'x');
   Status written = write_workbook(path, too_long);
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error().message, "el texto de la celda C3 de la hoja Sheet1 supera los 32.767 caracteres");
+  EXPECT_EQ(written.error().message,
+            "el texto de la celda C3 de la hoja Sheet1 supera los 32.767 caracteres");
   EXPECT_EQ(testing::read_file(path), "contenido anterior");
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"numeros.xlsx"});
 

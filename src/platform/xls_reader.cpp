@@ -65,7 +65,8 @@ CellRef cell_from(const FreeXL_CellValue& value) {
     case FREEXL_CELL_DATETIME:
     case FREEXL_CELL_TIME:
       if (value.value.text_value == nullptr) break;
-      if (std::optional<DateTime> date_time = freexl_date_time(value.type, value.value.text_value)) {
+      if (std::optional<DateTime> date_time =
+              freexl_date_time(value.type, value.value.text_value)) {
         cell.type = CellType::kDateTime;
         cell.date_time = *date_time;
       } else {
@@ -73,7 +74,8 @@ CellRef cell_from(const FreeXL_CellValue& value) {
         cell.text = value.value.text_value;
       }
       break;
-    default: break;
+    default:
+      break;
   }
   return cell;
 }
@@ -99,7 +101,8 @@ bool holds_encrypted_package(std::string_view bytes) {
 
 Status check_xls_workbook(std::string_view bytes) {
   std::optional<std::string> stream = read_workbook_stream(bytes);
-  if (!stream) return holds_encrypted_package(bytes) ? xlsx::encrypted_workbook() : xlsx::not_a_workbook();
+  if (!stream)
+    return holds_encrypted_package(bytes) ? xlsx::encrypted_workbook() : xlsx::not_a_workbook();
   // freexl makes room for every cell its sheets declare when it opens a
   // workbook (a 16-row file declaring 65,536 x 256 cells takes 270 MB, and
   // every sheet can do so): declarations the file could not fill are refused.
@@ -141,7 +144,8 @@ Status read_xls_first_sheet(const std::string& path, const SheetCallbacks& callb
       FreeXL_CellValue value;
       if (freexl_get_cell_value(handle.get(), row, static_cast<unsigned short>(column), &value) !=
           FREEXL_OK) {
-        return xlsx::damaged_part("hoja 1", 0, "celda ilegible en la fila " + std::to_string(row + 1));
+        return xlsx::damaged_part("hoja 1", 0,
+                                  "celda ilegible en la fila " + std::to_string(row + 1));
       }
       cells[column] = cell_from(value);
     }

@@ -19,7 +19,8 @@ void expect_outcome(const testing::HostileCase& c, const Result<testing::Capture
     EXPECT_EQ(sheet->headings, (std::vector<std::string>{"Nombre", "Telefono"}));
   } else {
     ASSERT_FALSE(sheet);
-    EXPECT_NE(sheet.error().message.find(c.expected_error), std::string::npos) << sheet.error().message;
+    EXPECT_NE(sheet.error().message.find(c.expected_error), std::string::npos)
+        << sheet.error().message;
   }
 }
 

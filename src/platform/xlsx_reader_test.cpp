@@ -36,12 +36,15 @@ std::vector<std::string> row_texts(const CapturedSheet& sheet, size_t row) {
 
 TEST(XlsxReader, SharedAndInlineStringsGiveTheSameTable) {
   const XlsxParts with_shared{
-      .sheet_data = "<row r=\"1\">" + shared("A1", 0) + shared("B1", 1) + "</row>"
-                    "<row r=\"2\">" + shared("A2", 2) + shared("B2", 3) + "</row>",
+      .sheet_data = "<row r=\"1\">" + shared("A1", 0) + shared("B1", 1) +
+                    "</row>"
+                    "<row r=\"2\">" +
+                    shared("A2", 2) + shared("B2", 3) + "</row>",
       .shared_strings = testing::shared_strings_xml({"Nombre", "Teléfono", "Ana", "300 123"})};
-  const XlsxParts with_inline{
-      .sheet_data = "<row r=\"1\">" + inline_cell("A1", "Nombre") + inline_cell("B1", "Teléfono") +
-                    "</row><row r=\"2\">" + inline_cell("A2", "Ana") + inline_cell("B2", "300 123") + "</row>"};
+  const XlsxParts with_inline{.sheet_data = "<row r=\"1\">" + inline_cell("A1", "Nombre") +
+                                            inline_cell("B1", "Teléfono") + "</row><row r=\"2\">" +
+                                            inline_cell("A2", "Ana") +
+                                            inline_cell("B2", "300 123") + "</row>"};
   for (const XlsxParts& parts : {with_shared, with_inline}) {
     CapturedSheet sheet = read_ok(parts);
     EXPECT_EQ(sheet.headings, (std::vector<std::string>{"Nombre", "Teléfono"}));
@@ -53,13 +56,15 @@ TEST(XlsxReader, SharedAndInlineStringsGiveTheSameTable) {
 
 TEST(XlsxReader, ReadsTheFirstSheetOfTheWorkbookNotTheFirstFile) {
   // The builder stores "Compras" as sheet2.xml and "Notas" as sheet1.xml.
-  CapturedSheet sheet = read_ok({.sheet_data = "<row r=\"1\">" + inline_cell("A1", "Compras") + "</row>"});
+  CapturedSheet sheet =
+      read_ok({.sheet_data = "<row r=\"1\">" + inline_cell("A1", "Compras") + "</row>"});
   EXPECT_EQ(sheet.headings, std::vector<std::string>{"Compras"});
 }
 
 TEST(XlsxReader, TextFormsAreDecoded) {
   const std::string strings =
-      "<sst xmlns=\"" + std::string(testing::kMainNamespace) + "\">"
+      "<sst xmlns=\"" + std::string(testing::kMainNamespace) +
+      "\">"
       "<si><t>H</t></si>"
       "<si><r><t>Mar</t></r><r><rPr><b/></rPr><t xml:space=\"preserve\">ía </t></r>"
       "<r><t>José</t></r><rPh sb=\"0\" eb=\"1\"><t>まりあ</t></rPh></si>"
@@ -73,9 +78,11 @@ TEST(XlsxReader, TextFormsAreDecoded) {
       "<c r=\"F2\" t=\"e\"><v>#N/A</v></c>"
       "<c r=\"G2\" t=\"b\"><v>1</v></c><c r=\"H2\" t=\"b\"><v>0</v></c>"
       "<c r=\"I2\" t=\"inlineStr\"><is><t xml:space=\"preserve\">  Luis </t></is></c>"
-      "<c r=\"J2\" t=\"inlineStr\"></c>" + shared("K2", 0) + "</row>";
+      "<c r=\"J2\" t=\"inlineStr\"></c>" +
+      shared("K2", 0) + "</row>";
   std::string headings = "<row r=\"1\">";
-  for (char c = 'A'; c <= 'K'; ++c) headings += inline_cell(std::string(1, c) + "1", std::string(1, c));
+  for (char c = 'A'; c <= 'K'; ++c)
+    headings += inline_cell(std::string(1, c) + "1", std::string(1, c));
   headings += "</row>";
   CapturedSheet sheet = read_ok({.sheet_data = headings + row, .shared_strings = strings});
   ASSERT_EQ(sheet.rows.size(), 1u);
@@ -83,21 +90,26 @@ TEST(XlsxReader, TextFormsAreDecoded) {
             (std::vector<std::string>{"María José", "línea\r\ndos \xF0\x9F\x98\x80 _x0041_",
                                       "a & b <c> éé \"q'", "x & <y>", "FÓRMULA", "#N/A", "True",
                                       "False", "  Luis ", "", "H"}));
-  EXPECT_EQ(sheet.type(0, 5), CellType::kText);      // error cells arrive as text
+  EXPECT_EQ(sheet.type(0, 5), CellType::kText);  // error cells arrive as text
   EXPECT_EQ(sheet.type(0, 6), CellType::kBoolean);
   EXPECT_EQ(sheet.rows[0][6].number, 1);
-  EXPECT_EQ(sheet.type(0, 9), CellType::kEmpty);     // a string of nothing is an empty cell
+  EXPECT_EQ(sheet.type(0, 9), CellType::kEmpty);  // a string of nothing is an empty cell
 }
 
 TEST(XlsxReader, CellsAndRowsLandWhereTheyBelong) {
   const std::string sheet_data =
-      "<row r=\"1\">" + inline_cell("A1", "Nombre") + inline_cell("C1", "Telefono") + "</row>"
+      "<row r=\"1\">" + inline_cell("A1", "Nombre") + inline_cell("C1", "Telefono") +
+      "</row>"
       // Cells without a reference follow the previous one; rows without a number too.
       "<row r=\"2\"><c t=\"inlineStr\"><is><t>Ana</t></is></c><c/><c><v>3001234567</v></c></row>"
-      "<row>" + inline_cell("B3", "solo B") + "</row>"
+      "<row>" +
+      inline_cell("B3", "solo B") +
+      "</row>"
       // Rows 4 and 5 are missing, row 6 has only an empty cell, row 7 has data.
       "<row r=\"6\"><c r=\"A6\"/></row>"
-      "<row r=\"7\">" + number("C7", "1.5") + "</row>"
+      "<row r=\"7\">" +
+      number("C7", "1.5") +
+      "</row>"
       // Trailing rows without values are not delivered.
       "<row r=\"8\"><c r=\"A8\" s=\"0\"/></row><row r=\"9\"/>";
   CapturedSheet sheet = read_ok({.sheet_data = sheet_data});
@@ -115,10 +127,12 @@ TEST(XlsxReader, CellsAndRowsLandWhereTheyBelong) {
 TEST(XlsxReader, HeadingsComeFromTheFirstRowWithAValue) {
   const std::string sheet_data =
       "<row r=\"1\"><c r=\"A1\"/></row>"
-      "<row r=\"2\">" + inline_cell("A2", "Nombre") + inline_cell("B2", "Teléfono") +
-      inline_cell("C2", "Telefono ") + "<c r=\"E2\"/></row>"
-      "<row r=\"3\">" + inline_cell("A3", "Ana") + inline_cell("D3", "ciudad") +
-      inline_cell("F3", "lejos") + "</row>";
+      "<row r=\"2\">" +
+      inline_cell("A2", "Nombre") + inline_cell("B2", "Teléfono") + inline_cell("C2", "Telefono ") +
+      "<c r=\"E2\"/></row>"
+      "<row r=\"3\">" +
+      inline_cell("A3", "Ana") + inline_cell("D3", "ciudad") + inline_cell("F3", "lejos") +
+      "</row>";
   CapturedSheet sheet = read_ok({.sheet_data = sheet_data});
   EXPECT_EQ(sheet.headings, (std::vector<std::string>{"Nombre", "Teléfono", "Telefono "}));
   ASSERT_EQ(sheet.rows.size(), 1u);
@@ -126,7 +140,8 @@ TEST(XlsxReader, HeadingsComeFromTheFirstRowWithAValue) {
 }
 
 TEST(XlsxReader, ASheetWithoutValuesHasNoHeadings) {
-  for (const std::string& data : {std::string(), std::string("<row r=\"1\"><c r=\"A1\" s=\"0\"/></row>")}) {
+  for (const std::string& data :
+       {std::string(), std::string("<row r=\"1\"><c r=\"A1\" s=\"0\"/></row>")}) {
     CapturedSheet sheet = read_ok({.sheet_data = data});
     EXPECT_TRUE(sheet.headings_called);
     EXPECT_TRUE(sheet.headings.empty());
@@ -149,9 +164,11 @@ TEST(XlsxReader, StopsWhenTheHeadingsCallbackSaysSo) {
 TEST(XlsxReader, NumbersShownAsDatesAreDateTimes) {
   // Styles: 0 General, 1 built-in 14, 2 built-in 22, 3 "dd/mm/yyyy hh:mm",
   // 4 "[Red]0.00", 5 0.00"d", 6 "hh:mm:ss", 7 built-in 2 (0.00).
-  const std::string styles = testing::styles_xml(
-      {0, 14, 22, 164, 165, 166, 167, 2},
-      {{164, "dd/mm/yyyy\\ hh:mm"}, {165, "[Red]0.00"}, {166, "0.00&quot;d&quot;"}, {167, "hh:mm:ss"}});
+  const std::string styles =
+      testing::styles_xml({0, 14, 22, 164, 165, 166, 167, 2}, {{164, "dd/mm/yyyy\\ hh:mm"},
+                                                               {165, "[Red]0.00"},
+                                                               {166, "0.00&quot;d&quot;"},
+                                                               {167, "hh:mm:ss"}});
   std::string headings = "<row r=\"1\">";
   std::string values = "<row r=\"2\">";
   for (int style = 0; style < 8; ++style) {
@@ -198,7 +215,8 @@ TEST(XlsxReader, NumbersShownAsDatesAreDateTimes) {
 TEST(XlsxReader, PrefixedNamesAndAbsoluteTargets) {
   // Some writers prefix the main namespace; the builder's styles target is absolute.
   const std::string sheet =
-      "<x:worksheet xmlns:x=\"" + std::string(testing::kMainNamespace) + "\"><x:sheetData>"
+      "<x:worksheet xmlns:x=\"" + std::string(testing::kMainNamespace) +
+      "\"><x:sheetData>"
       "<x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>Fecha</x:t></x:is></x:c></x:row>"
       "<x:row r=\"2\"><x:c r=\"A2\" s=\"1\"><x:v>45292</x:v></x:c></x:row>"
       "</x:sheetData></x:worksheet>";
@@ -238,7 +256,8 @@ TEST(XlsxReader, FilesThatCannotBeRead) {
 
   read = read_first_sheet(dir.path().string(), {});
   ASSERT_FALSE(read);
-  EXPECT_EQ(read.error().message, "no se pudo abrir el archivo " + dir.path().string() + ": es una carpeta");
+  EXPECT_EQ(read.error().message,
+            "no se pudo abrir el archivo " + dir.path().string() + ": es una carpeta");
 
   for (const std::string& bytes : {std::string(), std::string("Nombre,Telefono\nAna,300\n")}) {
     const std::string path = dir.file("texto.xlsx");

@@ -26,9 +26,11 @@ std::string write_purchases(const testing::TempDir& dir, bool constant_memory, b
   format_set_num_format(date, "dd/mm/yyyy hh:mm");
   const double offset = date1904 ? 1462 : 0;  // 1900 serial minus 1904 serial
 
-  const char* headings[] = {"Nombre", "Apellido", "Teléfono", "Correo", "UltimaCompra", nullptr, "Ciudad"};
+  const char* headings[] = {"Nombre",       "Apellido", "Teléfono", "Correo",
+                            "UltimaCompra", nullptr,    "Ciudad"};
   for (int c = 0; c < 7; ++c) {
-    if (headings[c]) worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), headings[c], nullptr);
+    if (headings[c])
+      worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), headings[c], nullptr);
   }
   worksheet_write_string(sheet, 1, 0, "Ana", nullptr);
   worksheet_write_string(sheet, 1, 1, "Gómez", nullptr);
@@ -62,14 +64,16 @@ TEST(WorkbooksFromLibxlsxwriter, ReadInBothStringModesAndDateSystems) {
   testing::TempDir dir;
   for (bool constant_memory : {false, true}) {
     for (bool date1904 : {false, true}) {
-      SCOPED_TRACE(std::string(constant_memory ? "inline" : "shared") + (date1904 ? " 1904" : " 1900"));
+      SCOPED_TRACE(std::string(constant_memory ? "inline" : "shared") +
+                   (date1904 ? " 1904" : " 1900"));
       const std::string bytes = write_purchases(dir, constant_memory, date1904);
       const bool has_shared_strings = !testing::zip_entry(bytes, "xl/sharedStrings.xml").empty();
       EXPECT_EQ(has_shared_strings, !constant_memory);
       Result<CapturedSheet> sheet = testing::read_captured(bytes);
       ASSERT_TRUE(sheet) << sheet.error().message;
-      EXPECT_EQ(sheet->headings, (std::vector<std::string>{"Nombre", "Apellido", "Teléfono", "Correo",
-                                                           "UltimaCompra", "", "Ciudad"}));
+      EXPECT_EQ(sheet->headings,
+                (std::vector<std::string>{"Nombre", "Apellido", "Teléfono", "Correo",
+                                          "UltimaCompra", "", "Ciudad"}));
       ASSERT_EQ(sheet->rows.size(), 4u);
       const std::vector<std::vector<std::string>> texts = {
           {"Ana", "Gómez", "300 123 4567", "=1+1", "2024-04-05 14:30:00", "", "Bogotá"},

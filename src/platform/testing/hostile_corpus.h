@@ -41,7 +41,8 @@ inline std::string billion_laughs() {
   std::string dtd = "<!DOCTYPE lolz [<!ENTITY lol \"lol\">";
   for (int i = 1; i < 10; ++i) {
     dtd += "<!ENTITY lol" + std::to_string(i) + " \"";
-    for (int j = 0; j < 10; ++j) dtd += "&lol" + (i == 1 ? std::string() : std::to_string(i - 1)) + ";";
+    for (int j = 0; j < 10; ++j)
+      dtd += "&lol" + (i == 1 ? std::string() : std::to_string(i - 1)) + ";";
     dtd += "\">";
   }
   return dtd + "]>";
@@ -65,18 +66,21 @@ inline std::vector<HostileCase> hostile_corpus() {
   const std::string fine = make_xlsx({.sheet_data = heading_row()});
 
   cases.push_back({"not_a_zip", "Nombre;Telefono\nAna;300\n", "no es un libro de Excel válido"});
-  cases.push_back({"truncated_zip", fine.substr(0, fine.size() / 2), "no es un libro de Excel válido"});
+  cases.push_back(
+      {"truncated_zip", fine.substr(0, fine.size() / 2), "no es un libro de Excel válido"});
   cases.push_back({"zip_without_workbook", make_zip({{"word/document.xml", "<document/>"}}),
                    "no es un libro de Excel válido"});
   {
     std::vector<ZipEntry> entries = xlsx_entries({.sheet_data = heading_row()});
-    for (int i = 0; i < 1000; ++i) entries.push_back({"xl/media/p" + std::to_string(i) + ".bin", "x"});
+    for (int i = 0; i < 1000; ++i)
+      entries.push_back({"xl/media/p" + std::to_string(i) + ".bin", "x"});
     cases.push_back({"too_many_entries", make_zip(entries), "demasiadas partes (más de 1000)"});
   }
   {
     XlsxParts parts{.sheet_data = heading_row()};
     parts.extra.push_back({"xl/workbook.xmZ", "<workbook/>"});
-    cases.push_back({"duplicate_names", patch_bytes(make_xlsx(parts), "xl/workbook.xmZ", "xl/workbook.xml"),
+    cases.push_back({"duplicate_names",
+                     patch_bytes(make_xlsx(parts), "xl/workbook.xmZ", "xl/workbook.xml"),
                      "dos partes con el mismo nombre: xl/workbook.xml"});
   }
   cases.push_back({"sheet_zip_bomb",
@@ -85,10 +89,10 @@ inline std::vector<HostileCase> hostile_corpus() {
   {
     std::string items;
     while (items.size() < (4u << 20)) items += "<si><t>Ana</t></si>";
-    cases.push_back({"shared_strings_zip_bomb",
-                     make_xlsx({.sheet_data = heading_row(),
-                                .shared_strings = "<sst>" + items + "</sst>"}),
-                     "se expande más de 100 veces"});
+    cases.push_back(
+        {"shared_strings_zip_bomb",
+         make_xlsx({.sheet_data = heading_row(), .shared_strings = "<sst>" + items + "</sst>"}),
+         "se expande más de 100 veces"});
   }
   cases.push_back({"entity_expansion_in_workbook",
                    with_workbook_part(billion_laughs() + "<workbook><sheets/>&lol9;</workbook>"),
@@ -97,10 +101,11 @@ inline std::vector<HostileCase> hostile_corpus() {
                    make_xlsx({.sheet = billion_laughs() + "<worksheet><sheetData>" + heading_row() +
                                        "</sheetData>&lol9;</worksheet>"}),
                    "declaración DOCTYPE no permitida"});
-  cases.push_back({"entity_expansion_in_shared_strings",
-                   make_xlsx({.sheet_data = heading_row(),
-                              .shared_strings = billion_laughs() + "<sst><si><t>&lol9;</t></si></sst>"}),
-                   "declaración DOCTYPE no permitida"});
+  cases.push_back(
+      {"entity_expansion_in_shared_strings",
+       make_xlsx({.sheet_data = heading_row(),
+                  .shared_strings = billion_laughs() + "<sst><si><t>&lol9;</t></si></sst>"}),
+       "declaración DOCTYPE no permitida"});
   {
     std::string deep;
     for (int i = 0; i < 300; ++i) deep += "<x>";
@@ -110,18 +115,21 @@ inline std::vector<HostileCase> hostile_corpus() {
                                          deep + "</worksheet>"}),
                      "anidamiento de más de 256 niveles"});
     cases.push_back({"deep_nesting_in_styles",
-                     make_xlsx({.sheet_data = heading_row(), .styles = "<styleSheet>" + deep + "</styleSheet>"}),
+                     make_xlsx({.sheet_data = heading_row(),
+                                .styles = "<styleSheet>" + deep + "</styleSheet>"}),
                      "anidamiento de más de 256 niveles"});
   }
   cases.push_back({"huge_declared_dimension",
                    make_xlsx({.sheet = "<worksheet><dimension ref=\"A1:XFD1048576\"/><sheetData>" +
                                        heading_row() + "</sheetData></worksheet>"}),
                    ""});
-  cases.push_back({"huge_declared_counts",
-                   make_xlsx({.sheet_data = heading_row() + "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c></row>",
-                              .shared_strings = "<sst count=\"4294967295\" uniqueCount=\"4294967295\">"
-                                                "<si><t>Ana</t></si></sst>"}),
-                   ""});
+  cases.push_back(
+      {"huge_declared_counts",
+       make_xlsx(
+           {.sheet_data = heading_row() + "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c></row>",
+            .shared_strings = "<sst count=\"4294967295\" uniqueCount=\"4294967295\">"
+                              "<si><t>Ana</t></si></sst>"}),
+       ""});
   cases.push_back({"cell_text_too_long",
                    make_xlsx({.sheet_data = heading_row() + "<row r=\"2\">" +
                                             inline_cell("A2", noise(40000)) + "</row>"}),
@@ -131,38 +139,50 @@ inline std::vector<HostileCase> hostile_corpus() {
                               .shared_strings = "<sst><si><t>" + noise(40000) + "</t></si></sst>"}),
                    "texto de celda de más de 32.767 caracteres"});
   cases.push_back({"shared_string_index_out_of_range",
-                   make_xlsx({.sheet_data = heading_row() + "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>7</v></c></row>",
+                   make_xlsx({.sheet_data = heading_row() +
+                                            "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>7</v></c></row>",
                               .shared_strings = shared_strings_xml({"Ana", "Luis"})}),
                    "índice de texto compartido fuera de rango (7)"});
   cases.push_back({"shared_string_without_table",
-                   make_xlsx({.sheet_data = heading_row() + "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c></row>"}),
+                   make_xlsx({.sheet_data = heading_row() +
+                                            "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c></row>"}),
                    "índice de texto compartido fuera de rango (0)"});
   cases.push_back({"style_index_out_of_range",
-                   make_xlsx({.sheet_data = heading_row() + "<row r=\"2\"><c r=\"A2\" s=\"99\"><v>1</v></c></row>",
+                   make_xlsx({.sheet_data = heading_row() +
+                                            "<row r=\"2\"><c r=\"A2\" s=\"99\"><v>1</v></c></row>",
                               .styles = styles_xml({0, 14})}),
                    "índice de estilo fuera de rango (99)"});
   cases.push_back({"column_beyond_xfd",
-                   make_xlsx({.sheet_data = heading_row() + "<row r=\"2\">" + inline_cell("XFE2", "x") + "</row>"}),
-                   "columna fuera de rango (más allá de XFD)"});
-  cases.push_back({"column_reference_overlong",
                    make_xlsx({.sheet_data = heading_row() + "<row r=\"2\">" +
-                                            inline_cell("AAAAAAAAAAAAAAAAAAAAAAAA2", "x") + "</row>"}),
+                                            inline_cell("XFE2", "x") + "</row>"}),
                    "columna fuera de rango (más allá de XFD)"});
+  cases.push_back(
+      {"column_reference_overlong",
+       make_xlsx({.sheet_data = heading_row() + "<row r=\"2\">" +
+                                inline_cell("AAAAAAAAAAAAAAAAAAAAAAAA2", "x") + "</row>"}),
+       "columna fuera de rango (más allá de XFD)"});
   cases.push_back({"row_beyond_limit",
                    make_xlsx({.sheet_data = heading_row() + "<row r=\"1048577\">" +
                                             inline_cell("A1048577", "x") + "</row>"}),
                    "fila fuera de rango"});
-  cases.push_back({"mismatched_tags",
-                   make_xlsx({.sheet = "<worksheet>\n<sheetData>\n<row r=\"1\"></c></row>\n</sheetData>\n</worksheet>"}),
-                   "parte dañada: " + sheet_part + " (línea 3): etiqueta de cierre </c> no corresponde a <row>"});
-  cases.push_back({"unterminated_sheet",
-                   make_xlsx({.sheet = "<worksheet><sheetData>" + heading_row() + "<row r=\"2\"><c r=\"A2"}),
-                   "parte dañada: " + sheet_part + " (línea 1): etiqueta sin terminar"});
+  cases.push_back(
+      {"mismatched_tags",
+       make_xlsx(
+           {.sheet =
+                "<worksheet>\n<sheetData>\n<row r=\"1\"></c></row>\n</sheetData>\n</worksheet>"}),
+       "parte dañada: " + sheet_part +
+           " (línea 3): etiqueta de cierre </c> no corresponde a <row>"});
+  cases.push_back(
+      {"unterminated_sheet",
+       make_xlsx({.sheet = "<worksheet><sheetData>" + heading_row() + "<row r=\"2\"><c r=\"A2"}),
+       "parte dañada: " + sheet_part + " (línea 1): etiqueta sin terminar"});
   cases.push_back({"endless_tag",
-                   make_xlsx({.sheet = "<worksheet><sheetData>" + heading_row() + "<row r=\"" + noise(kMaxPendingMarkupForTests + 4096)}),
+                   make_xlsx({.sheet = "<worksheet><sheetData>" + heading_row() + "<row r=\"" +
+                                       noise(kMaxPendingMarkupForTests + 4096)}),
                    "marca sin terminar de más de 1 MiB"});
   cases.push_back({"bad_number",
-                   make_xlsx({.sheet_data = heading_row() + "<row r=\"2\"><c r=\"A2\"><v>1e99999</v></c></row>"}),
+                   make_xlsx({.sheet_data = heading_row() +
+                                            "<row r=\"2\"><c r=\"A2\"><v>1e99999</v></c></row>"}),
                    "número no válido"});
   cases.push_back({"no_sheets", with_workbook_part("<workbook><sheets/></workbook>"),
                    "el libro no tiene ninguna hoja"});
@@ -192,7 +212,8 @@ inline std::vector<HostileCase> hostile_corpus() {
     // End-of-directory record patched to declare 65,535 entries.
     std::string bytes = fine;
     const size_t end_record = bytes.rfind(std::string("PK\x05\x06", 4));
-    bytes[end_record + 8] = bytes[end_record + 9] = bytes[end_record + 10] = bytes[end_record + 11] = '\xFF';
+    bytes[end_record + 8] = bytes[end_record + 9] = bytes[end_record + 10] =
+        bytes[end_record + 11] = '\xFF';
     cases.push_back({"declared_entry_count_huge", bytes, "no es un libro de Excel válido"});
   }
   {

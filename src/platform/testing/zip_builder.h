@@ -44,7 +44,8 @@ inline std::string make_zip(const std::vector<ZipEntry>& entries) {
   zip_int64_t n = zip_source_read(target, bytes.data(), bytes.size());
   zip_source_close(target);
   zip_source_free(target);
-  if (n < 0 || static_cast<zip_uint64_t>(n) != info.size) throw std::runtime_error("zip_source_read");
+  if (n < 0 || static_cast<zip_uint64_t>(n) != info.size)
+    throw std::runtime_error("zip_source_read");
   return bytes;
 }
 
@@ -82,7 +83,8 @@ inline std::string zip_entry(const std::string& bytes, const std::string& name) 
 // how tests make archives libzip refuses to write, like duplicate names.
 inline std::string patch_bytes(std::string bytes, const std::string& from, const std::string& to) {
   if (from.size() != to.size()) throw std::invalid_argument("patch_bytes: lengths differ");
-  for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + to.size())) {
+  for (size_t at = bytes.find(from); at != std::string::npos;
+       at = bytes.find(from, at + to.size())) {
     bytes.replace(at, from.size(), to);
   }
   return bytes;
@@ -95,11 +97,11 @@ inline const char* const kRelationshipsNamespace =
 
 // The parts of a small workbook. Empty optional parts are left out.
 struct XlsxParts {
-  std::string sheet_data = {};   // what goes inside <sheetData>
-  std::string shared_strings = {};  // whole part, or empty
-  std::string styles = {};       // whole part, or empty
-  std::string workbook_pr = {};  // e.g. "<workbookPr date1904=\"1\"/>"
-  std::string sheet = {};        // whole sheet part; overrides sheet_data
+  std::string sheet_data = {};       // what goes inside <sheetData>
+  std::string shared_strings = {};   // whole part, or empty
+  std::string styles = {};           // whole part, or empty
+  std::string workbook_pr = {};      // e.g. "<workbookPr date1904=\"1\"/>"
+  std::string sheet = {};            // whole sheet part; overrides sheet_data
   std::vector<ZipEntry> extra = {};  // further entries
 };
 
@@ -146,33 +148,43 @@ inline std::vector<ZipEntry> xlsx_entries(const XlsxParts& parts) {
                          "<sheet name=\"Notas\" sheetId=\"1\" r:id=\"rId3\"/></sheets></workbook>";
   std::string rels =
       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-      "<Relationship Id=\"rId3\" Type=\"" + r + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-      "<Relationship Id=\"rId7\" Type=\"" + r + "/worksheet\" Target=\"worksheets/sheet2.xml\"/>";
+      "<Relationship Id=\"rId3\" Type=\"" +
+      r +
+      "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+      "<Relationship Id=\"rId7\" Type=\"" +
+      r + "/worksheet\" Target=\"worksheets/sheet2.xml\"/>";
   if (!parts.shared_strings.empty()) {
-    rels += "<Relationship Id=\"rId8\" Type=\"" + r + "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
+    rels +=
+        "<Relationship Id=\"rId8\" Type=\"" + r + "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
   }
   if (!parts.styles.empty()) {
     rels += "<Relationship Id=\"rId9\" Type=\"" + r + "/styles\" Target=\"/xl/styles.xml\"/>";
   }
   rels += "</Relationships>";
   std::vector<ZipEntry> entries = {
-      {"[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
+      {"[Content_Types].xml",
+       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
       {"_rels/.rels",
        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-       "<Relationship Id=\"rId1\" Type=\"" + r + "/officeDocument\" Target=\"xl/workbook.xml\"/>"
-       "</Relationships>"},
+       "<Relationship Id=\"rId1\" Type=\"" +
+           r +
+           "/officeDocument\" Target=\"xl/workbook.xml\"/>"
+           "</Relationships>"},
       {"xl/workbook.xml", workbook},
       {"xl/_rels/workbook.xml.rels", rels},
       {"xl/worksheets/sheet1.xml", sheet_xml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>"
                                              "Esta hoja no se lee</t></is></c></row>")},
       {"xl/worksheets/sheet2.xml", parts.sheet.empty() ? sheet_xml(parts.sheet_data) : parts.sheet},
   };
-  if (!parts.shared_strings.empty()) entries.push_back({"xl/sharedStrings.xml", parts.shared_strings});
+  if (!parts.shared_strings.empty())
+    entries.push_back({"xl/sharedStrings.xml", parts.shared_strings});
   if (!parts.styles.empty()) entries.push_back({"xl/styles.xml", parts.styles});
   for (const ZipEntry& entry : parts.extra) entries.push_back(entry);
   return entries;
 }
 
-inline std::string make_xlsx(const XlsxParts& parts) { return make_zip(xlsx_entries(parts)); }
+inline std::string make_xlsx(const XlsxParts& parts) {
+  return make_zip(xlsx_entries(parts));
+}
 
 }  // namespace vt::platform::testing

@@ -9,7 +9,9 @@
 namespace vt::platform::xlsx {
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 std::string_view strip(std::string_view text) {
   while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
@@ -47,7 +49,8 @@ std::optional<uint32_t> parse_column(std::string_view reference) {
 }
 
 std::optional<uint64_t> parse_index(std::string_view text) {
-  if (text.size() == 1 && text[0] >= '0' && text[0] <= '9') return static_cast<uint64_t>(text[0] - '0');
+  if (text.size() == 1 && text[0] >= '0' && text[0] <= '9')
+    return static_cast<uint64_t>(text[0] - '0');
   if (text.empty() || text.size() > 18) return std::nullopt;
   uint64_t value = 0;
   for (char c : text) {
@@ -71,7 +74,8 @@ std::optional<double> parse_number(std::string_view text) {
 
 std::optional<DateTime> parse_iso_date_time(std::string_view text) {
   text = strip(text);
-  const int year = digits_at(text, 0, 4), month = digits_at(text, 5, 2), day = digits_at(text, 8, 2);
+  const int year = digits_at(text, 0, 4), month = digits_at(text, 5, 2),
+            day = digits_at(text, 8, 2);
   if (year < 0 || month < 0 || day < 0 || text[4] != '-' || text[7] != '-') return std::nullopt;
   int hour = 0, minute = 0, second = 0;
   if (text.size() > 10) {

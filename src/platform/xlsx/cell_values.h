@@ -10,7 +10,7 @@
 
 namespace vt::platform::xlsx {
 
-inline constexpr uint32_t kMaxColumns = 16384;   // A..XFD
+inline constexpr uint32_t kMaxColumns = 16384;  // A..XFD
 inline constexpr uint32_t kMaxRows = 1048576;
 inline constexpr size_t kMaxCellCharacters = 32767;
 // Bytes of cell text gathered before its escapes are decoded: enough for the

@@ -11,7 +11,9 @@ InflatePipeline::InflatePipeline(ZipArchive& archive, std::vector<uint64_t> part
   thread_ = std::thread([this] { run(); });
 }
 
-InflatePipeline::~InflatePipeline() { stop(); }
+InflatePipeline::~InflatePipeline() {
+  stop();
+}
 
 void InflatePipeline::stop() {
   {

@@ -29,10 +29,10 @@ class InflatePipeline {
   static constexpr size_t kBuffers = 8;
 
   struct Chunk {
-    size_t part = 0;     // position in the list of parts given
+    size_t part = 0;  // position in the list of parts given
     char* data = nullptr;
-    size_t size = 0;     // 0 marks the end of the part
-    int buffer = -1;     // to give back; -1 for end marks
+    size_t size = 0;  // 0 marks the end of the part
+    int buffer = -1;  // to give back; -1 for end marks
   };
 
   // Starts inflating `parts` of `archive`, in order. The archive must not be

@@ -19,6 +19,7 @@ TEST(NumberFormat, CustomCodesWithDatePartsOutsideQuotesAndBrackets) {
     const char* code;
     bool date;
   } cases[] = {
+      // clang-format off
       {"dd/mm/yyyy hh:mm", true},   {"DD/MM/YYYY HH:MM", true},  {"dd/mm/yyyy\\ hh:mm", true},
       {"yyyy-mm-dd h:mm:ss", true}, {"[$-409]d-mmm-yy;@", true}, {"[h]:mm:ss", true},
       {"mmm yyyy", true},           {"h:mm AM/PM", true},        {"General", false},
@@ -26,6 +27,7 @@ TEST(NumberFormat, CustomCodesWithDatePartsOutsideQuotesAndBrackets) {
       {"0.00\"d\"", false},         {"\"hms\" 0", false},        {"0.00E+00", false},
       {"0;[Red]-0;\"d\"", false},   {"_(* #,##0_)", false},      {"@", false},
       {"0\\h", false},              {"[Blue", false},            {"", false},
+      // clang-format on
   };
   for (const Case& c : cases) EXPECT_EQ(is_date_format_code(c.code), c.date) << c.code;
 }
@@ -37,7 +39,8 @@ TEST(CellValues, ColumnsOfReferences) {
   EXPECT_EQ(parse_column("XFD1048576"), 16383u);
   EXPECT_EQ(parse_column("XFE1"), kMaxColumns);
   EXPECT_GE(*parse_column("ZZZZZZZZZZ1"), kMaxColumns);
-  for (const char* bad : {"", "A", "1", "a1", "$A$1", "A1B", "A-1"}) EXPECT_FALSE(parse_column(bad)) << bad;
+  for (const char* bad : {"", "A", "1", "a1", "$A$1", "A1B", "A-1"})
+    EXPECT_FALSE(parse_column(bad)) << bad;
 }
 
 TEST(CellValues, NumbersAndIsoDates) {
@@ -48,8 +51,10 @@ TEST(CellValues, NumbersAndIsoDates) {
     EXPECT_FALSE(parse_number(bad)) << bad;
   }
   EXPECT_EQ(parse_iso_date_time("2024-03-05")->format("%Y-%m-%d %H:%M:%S"), "2024-03-05 00:00:00");
-  EXPECT_EQ(parse_iso_date_time("2024-03-05T14:30:07")->format("%Y-%m-%d %H:%M:%S"), "2024-03-05 14:30:07");
-  for (const char* bad : {"2024-02-30", "2024-3-5", "05/03/2024", "2024-03-05T25:00:00", "2024-03-05T1"}) {
+  EXPECT_EQ(parse_iso_date_time("2024-03-05T14:30:07")->format("%Y-%m-%d %H:%M:%S"),
+            "2024-03-05 14:30:07");
+  for (const char* bad :
+       {"2024-02-30", "2024-3-5", "05/03/2024", "2024-03-05T25:00:00", "2024-03-05T1"}) {
     EXPECT_FALSE(parse_iso_date_time(bad)) << bad;
   }
 }

@@ -13,7 +13,7 @@
 namespace vt::platform::xlsx {
 
 struct WorkbookParts {
-  uint64_t sheet = 0;                     // entry of the first sheet
+  uint64_t sheet = 0;                      // entry of the first sheet
   std::optional<uint64_t> shared_strings;  // entry, when the workbook has them
   std::optional<uint64_t> styles;          // entry, when the workbook has them
   bool date1904 = false;                   // 1904 date system

@@ -10,7 +10,9 @@
 
 namespace vt::platform::xlsx {
 
-inline Error not_a_workbook() { return make_error("el archivo no es un libro de Excel válido"); }
+inline Error not_a_workbook() {
+  return make_error("el archivo no es un libro de Excel válido");
+}
 
 inline Error encrypted_workbook() {
   return make_error("el libro está cifrado (protegido con contraseña)");

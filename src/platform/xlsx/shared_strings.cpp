@@ -1,6 +1,5 @@
 #include "platform/xlsx/shared_strings.h"
 
-
 #include "platform/xlsx/cell_values.h"
 
 namespace vt::platform::xlsx {
@@ -12,8 +11,7 @@ bool SharedStrings::add(std::string_view text) {
   return true;
 }
 
-bool SharedStringsHandler::start(std::string_view local_name, std::span<const XmlAttr>,
-                                 int depth) {
+bool SharedStringsHandler::start(std::string_view local_name, std::span<const XmlAttr>, int depth) {
   Kind kind = kOther;
   if (depth == 1) {
     if (local_name != "sst") return fail("no es una tabla de textos compartidos");
@@ -27,8 +25,10 @@ bool SharedStringsHandler::start(std::string_view local_name, std::span<const Xm
         }
         break;
       case kItem:
-        if (local_name == "t") kind = kItemText;
-        else if (local_name == "r") kind = kRun;  // rPh (phonetic) stays kOther
+        if (local_name == "t")
+          kind = kItemText;
+        else if (local_name == "r")
+          kind = kRun;  // rPh (phonetic) stays kOther
         break;
       case kRun:
         if (local_name == "t") kind = kRunText;

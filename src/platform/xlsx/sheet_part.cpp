@@ -31,13 +31,20 @@ SheetHandler::Kind SheetHandler::classify(std::string_view local_name, int depth
   // Called for every element of the sheet: one-letter names compared as bytes.
   const char single = local_name.size() == 1 ? local_name[0] : '\0';
   switch (path_[depth - 1]) {
-    case kRoot: return local_name == "sheetData" ? kSheetData : kOther;
-    case kSheetData: return local_name == "row" ? kRow : kOther;
-    case kRow: return single == 'c' ? kCell : kOther;
-    case kCell: return single == 'v' ? kValue : local_name == "is" ? kInline : kOther;
-    case kInline: return single == 't' ? kInlineText : single == 'r' ? kRun : kOther;
-    case kRun: return single == 't' ? kRunText : kOther;  // rPh, rPr: not text
-    default: return kOther;
+    case kRoot:
+      return local_name == "sheetData" ? kSheetData : kOther;
+    case kSheetData:
+      return local_name == "row" ? kRow : kOther;
+    case kRow:
+      return single == 'c' ? kCell : kOther;
+    case kCell:
+      return single == 'v' ? kValue : local_name == "is" ? kInline : kOther;
+    case kInline:
+      return single == 't' ? kInlineText : single == 'r' ? kRun : kOther;
+    case kRun:
+      return single == 't' ? kRunText : kOther;  // rPh, rPr: not text
+    default:
+      return kOther;
   }
 }
 
@@ -45,8 +52,10 @@ bool SheetHandler::start(std::string_view local_name, std::span<const XmlAttr> a
   const Kind kind = classify(local_name, depth);
   path_[depth] = kind;
   switch (kind) {
-    case kRow: return begin_row(attrs);
-    case kCell: return begin_cell(attrs);
+    case kRow:
+      return begin_row(attrs);
+    case kCell:
+      return begin_cell(attrs);
     case kValue:
       if (keep_) {
         value_.clear();
@@ -67,7 +76,8 @@ bool SheetHandler::start(std::string_view local_name, std::span<const XmlAttr> a
         capture_start_ = inline_start_;
       }
       return true;
-    default: return true;
+    default:
+      return true;
   }
 }
 
@@ -75,10 +85,15 @@ bool SheetHandler::end(int depth) {
   switch (path_[depth]) {
     case kValue:
     case kInlineText:
-    case kRunText: capture_ = nullptr; return true;
-    case kCell: return end_cell();
-    case kRow: return end_row();
-    default: return true;
+    case kRunText:
+      capture_ = nullptr;
+      return true;
+    case kCell:
+      return end_cell();
+    case kRow:
+      return end_row();
+    default:
+      return true;
   }
 }
 
@@ -154,7 +169,8 @@ bool SheetHandler::begin_cell(std::span<const XmlAttr> attrs) {
         style_ = *written;
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
   if (column >= kMaxColumns) return fail("columna fuera de rango (más allá de XFD)");
@@ -191,7 +207,8 @@ bool SheetHandler::end_cell() {
       // Some writers put an inline string's text in a value element.
       return has_inline_ ? store_text_from_arena(inline_start_) : store_value_text();
     case ValueType::kFormulaString:
-    case ValueType::kError: return store_value_text();
+    case ValueType::kError:
+      return store_value_text();
     case ValueType::kBoolean: {
       CellRef& cell = slot();
       if (value.empty()) return true;

@@ -36,10 +36,25 @@ class SheetHandler {
 
  private:
   enum Kind : uint8_t {
-    kOther, kRoot, kSheetData, kRow, kCell, kValue, kInline, kInlineText, kRun, kRunText
+    kOther,
+    kRoot,
+    kSheetData,
+    kRow,
+    kCell,
+    kValue,
+    kInline,
+    kInlineText,
+    kRun,
+    kRunText
   };
   enum class ValueType : uint8_t {
-    kNumber, kSharedString, kInlineString, kFormulaString, kBoolean, kError, kIsoDate
+    kNumber,
+    kSharedString,
+    kInlineString,
+    kFormulaString,
+    kBoolean,
+    kError,
+    kIsoDate
   };
   // Where a text cell's text is, until the row ends.
   enum class TextSource : uint8_t { kNone, kArena, kShared };

@@ -35,8 +35,8 @@ uint64_t line_at(ZipArchive& archive, uint64_t index, uint64_t offset) {
 
 // Feeds the parts' chunks to their scanners; the sheet comes last.
 template <class StringsScanner, class SheetScanner>
-Status scan_parts(ZipArchive& archive, const std::vector<uint64_t>& order,
-                  StringsScanner& strings, SheetScanner& sheet, bool& stopped) {
+Status scan_parts(ZipArchive& archive, const std::vector<uint64_t>& order, StringsScanner& strings,
+                  SheetScanner& sheet, bool& stopped) {
   const size_t sheet_position = order.size() - 1;
   InflatePipeline pipeline(archive, order);
   for (;;) {

@@ -49,8 +49,12 @@ struct NameEnds {
   }
 };
 inline constexpr NameEnds kNameEnds;
-inline bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-inline bool name_end(char c) { return kNameEnds.table[static_cast<unsigned char>(c)]; }
+inline bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+inline bool name_end(char c) {
+  return kNameEnds.table[static_cast<unsigned char>(c)];
+}
 
 // First `c` in [p, end), or null. Tokens are mostly a few bytes long, where a
 // plain loop beats the call to memchr; longer runs go to memchr.
@@ -69,7 +73,8 @@ inline const char* find_either(const char* p, const char* end, char a, char b) {
   const __m128i vb = _mm_set1_epi8(b);
   while (end - p >= 16) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, va), _mm_cmpeq_epi8(chunk, vb)));
+    const int mask =
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, va), _mm_cmpeq_epi8(chunk, vb)));
     if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
     p += 16;
   }
@@ -89,9 +94,7 @@ inline bool same_name(std::string_view a, std::string_view b) {
 template <class Handler>
 class XmlScanner {
  public:
-  explicit XmlScanner(Handler& handler) : handler_(handler) {
-    names_.resize(1024);
-  }
+  explicit XmlScanner(Handler& handler) : handler_(handler) { names_.resize(1024); }
 
   // Scans the next piece. The `headroom` bytes before `data` belong to the
   // caller's buffer and may be overwritten (to join an unfinished tag with
@@ -198,7 +201,8 @@ class XmlScanner {
       if (lt == nullptr) lt = end;
       constexpr ptrdiff_t kLongestReference = 16;
       const ptrdiff_t window = std::min(lt - amp, kLongestReference);
-      const char* semi = static_cast<const char*>(std::memchr(amp, ';', static_cast<size_t>(window)));
+      const char* semi =
+          static_cast<const char*>(std::memchr(amp, ';', static_cast<size_t>(window)));
       if (semi == nullptr) {
         if (lt == end && end - amp < kLongestReference && !final) return pending(amp);
         return fail(amp, "referencia mal formada");
@@ -216,10 +220,14 @@ class XmlScanner {
   const char* scan_markup(const char* p, const char* end, bool final) {
     if (end - p < 2) return unfinished(p, final);
     switch (p[1]) {
-      case '/': return scan_end_tag(p, end, final);
-      case '?': return scan_until(p, p + 2, end, "?>", final);
-      case '!': return scan_declaration(p, end, final);
-      default: return scan_start_tag(p, end, final);
+      case '/':
+        return scan_end_tag(p, end, final);
+      case '?':
+        return scan_until(p, p + 2, end, "?>", final);
+      case '!':
+        return scan_declaration(p, end, final);
+      default:
+        return scan_start_tag(p, end, final);
     }
   }
 
@@ -326,7 +334,8 @@ class XmlScanner {
       if (close == end) return unfinished(p, final);
       if (*close == '<') return fail(q, "'<' dentro de un atributo");
       if (attr_count == attrs_.size()) attrs_.resize(attr_count * 2 + 8);
-      attrs_[attr_count++] = XmlAttr{attr, std::string_view(value, static_cast<size_t>(close - value))};
+      attrs_[attr_count++] =
+          XmlAttr{attr, std::string_view(value, static_cast<size_t>(close - value))};
       q = close + 1;
     }
     if (root_closed_) return fail(p, "contenido después del elemento raíz");
@@ -392,9 +401,9 @@ class XmlScanner {
   size_t name_starts_[kMaxXmlDepth + 1] = {};
   int depth_ = 0;
   std::vector<XmlAttr> attrs_;
-  const char* begin_ = nullptr;    // where the bytes being scanned start
-  bool unfinished_ = false;        // the last step stopped at an unfinished token
-  uint64_t offset_ = 0;            // part offset of begin_
+  const char* begin_ = nullptr;  // where the bytes being scanned start
+  bool unfinished_ = false;      // the last step stopped at an unfinished token
+  uint64_t offset_ = 0;          // part offset of begin_
   bool bom_checked_ = false;
   bool root_closed_ = false;
   bool done_ = false;

@@ -72,12 +72,18 @@ bool append_reference(std::string& out, std::string_view name) {
     append_utf8(out, cp);
     return true;
   }
-  if (name == "amp") out.push_back('&');
-  else if (name == "lt") out.push_back('<');
-  else if (name == "gt") out.push_back('>');
-  else if (name == "quot") out.push_back('"');
-  else if (name == "apos") out.push_back('\'');
-  else return false;
+  if (name == "amp")
+    out.push_back('&');
+  else if (name == "lt")
+    out.push_back('<');
+  else if (name == "gt")
+    out.push_back('>');
+  else if (name == "quot")
+    out.push_back('"');
+  else if (name == "apos")
+    out.push_back('\'');
+  else
+    return false;
   return true;
 }
 

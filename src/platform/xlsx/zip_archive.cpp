@@ -52,7 +52,8 @@ Result<size_t> PartReader::read(char* buffer, size_t capacity) {
   zip_int64_t n = zip_fread(file_, buffer, capacity);
   if (n < 0) {
     const bool crc = zip_error_code_zip(zip_file_get_error(file_)) == ZIP_ER_CRC;
-    return damaged_part(name_, 0, crc ? "suma de comprobación incorrecta" : "no se pudo descomprimir");
+    return damaged_part(name_, 0,
+                        crc ? "suma de comprobación incorrecta" : "no se pudo descomprimir");
   }
   inflated_ += static_cast<uint64_t>(n);
   // A zip bomb is refused by what actually comes out, never by declared sizes.
@@ -156,7 +157,8 @@ Result<PartReader> ZipArchive::open_part(uint64_t index) {
   if ((info.valid & ZIP_STAT_ENCRYPTION_METHOD) && info.encryption_method != ZIP_EM_NONE) {
     return encrypted_workbook();
   }
-  if ((info.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(info.comp_method, 0)) {
+  if ((info.valid & ZIP_STAT_COMP_METHOD) &&
+      !zip_compression_method_supported(info.comp_method, 0)) {
     return damaged_part(part, 0, "método de compresión no admitido");
   }
   // The declared compressed size cannot exceed the archive itself.
