@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdio>
 
+#include "platform/atomic_file.h"
+
 namespace vt::bench {
 namespace {
 
@@ -31,13 +33,7 @@ class Random {
   uint64_t state_;
 };
 
-}  // namespace
-
-const char* storage_name(StringStorage storage) {
-  return storage == StringStorage::kShared ? "shared" : "inline";
-}
-
-Status write_purchase_workbook(const std::string& path, const PurchaseWorkbookSpec& spec) {
+Status write_rows(const std::string& path, const PurchaseWorkbookSpec& spec) {
   lxw_workbook_options options = {};
   options.constant_memory = spec.strings == StringStorage::kInline ? LXW_TRUE : LXW_FALSE;
   lxw_workbook* workbook = workbook_new_opt(path.c_str(), &options);
@@ -92,6 +88,19 @@ Status write_purchase_workbook(const std::string& path, const PurchaseWorkbookSp
   if (closed != LXW_NO_ERROR)
     return make_error(std::string("no se pudo escribir: ") + lxw_strerror(closed));
   return Ok{};
+}
+
+}  // namespace
+
+const char* storage_name(StringStorage storage) {
+  return storage == StringStorage::kShared ? "shared" : "inline";
+}
+
+Status write_purchase_workbook(const std::string& path, const PurchaseWorkbookSpec& spec) {
+  // Through a temporary file: benchmarks running side by side may share the
+  // generated workbooks, and must never see one half written.
+  return platform::write_file_atomically(
+      path, [&](const std::string& temp) { return write_rows(temp, spec); });
 }
 
 }  // namespace vt::bench
