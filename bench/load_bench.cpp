@@ -1,22 +1,43 @@
-// The whole purchase load and analysis: rows cleaned into the purchase table
-// as they arrive, customer records, score and segmentation, with peak memory.
+// The whole load of a purchase workbook and its analysis, against the floor
+// of inflating the workbook, with peak memory.
 //
-// Each size runs in a child process of its own, so the peak resident set it
-// reports (VmHWM) belongs to that load alone. Rows come from a deterministic
-// in-memory generator (four purchases per customer on average; phones as
-// text with blanks and as numbers; dates as date cells and as dd/mm/YYYY
-// text). The "feed" column is the cost of producing the rows alone, the floor
-// under which no load can go.
+//   load_bench [--dir DIR] [rows ...]            default: 10000 100000 1000000
+//   load_bench --generated [rows ...]            rows made in memory, no workbook
 //
-//   load_bench [rows ...]        default: 10000 100000 1000000
+// Workbooks (shared strings and inline strings, from the benchmark workbook
+// generator) are written once into DIR (default /tmp/vt-bench-workbooks) and
+// reused. For each, a fresh child process (spawned, so that its figures are
+// its own) reads it once and reports:
+//   floor   - the sheet and shared-strings parts inflated with libzip on one
+//             thread, nothing parsed (best of three, in the child, first);
+//   read    - read_first_sheet feeding every row to PurchaseTableBuilder,
+//             which checks the headings and cleans the rows into the purchase
+//             table as they arrive (what the load does);
+//   cust    - procesar_datos_clientes: the customer records;
+//   segm    - score, segmentation, segment counts and the console summary;
+//   total   - read + cust + segm, wall clock; "x floor" is total / floor;
+//   cpu     - the child's CPU time for the load (both reader threads);
+//   peak    - the child's peak resident set (VmHWM) after the load.
+// Each workbook is loaded three times (three children); the fastest is shown.
+// The target on 1,000,000 purchase rows (~250,000 customers): total within
+// 2 x floor, peak under 400 MB.
+//
+// --generated feeds rows made by a deterministic generator straight to the
+// builder (no workbook, no reader), to see the cleaning and analysis alone;
+// "feed" is the cost of making the rows. All on one thread, its figures are
+// that thread's CPU seconds, which a busy machine disturbs less than wall time.
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zip.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,41 +46,182 @@
 #include "analysis/segmentacion.h"
 #include "base/cell.h"
 #include "intake/limpieza_compras.h"
+#include "platform/workbook.h"
+#include "purchase_workbook_generator.h"
 
-namespace vt {
+extern char** environ;
+
+namespace vt::bench {
 namespace {
 
-// CPU time of the calling thread: on a shared machine it shows the work done
-// whatever else runs; wall time is what the user waits.
-double thread_cpu_seconds() {
+constexpr int kRepeats = 3;
+const DateTime kHoy = *DateTime::from_civil(2024, 6, 30, 12);
+
+double wall_seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double cpu_seconds(clockid_t clock) {
   timespec ts;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  clock_gettime(clock, &ts);
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-// Thread CPU seconds since construction or the last lap.
-class Lap {
- public:
-  Lap() : start_(thread_cpu_seconds()) {}
-  double lap() {
-    double now = thread_cpu_seconds();
-    double s = now - start_;
-    start_ = now;
-    return s;
+double peak_resident_mb() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  char line[256];
+  double kb = 0;
+  while (status != nullptr && std::fgets(line, sizeof line, status)) {
+    if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1) break;
   }
+  if (status != nullptr) std::fclose(status);
+  return kb / 1024.0;
+}
 
- private:
-  double start_;
+// Inflates the parts the reader reads, one after the other, on this thread.
+double inflate_floor(const std::string& path) {
+  int error = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
+  if (archive == nullptr) return -1;
+  std::vector<char> buffer(256 * 1024);
+  const double start = wall_seconds();
+  uint64_t total = 0;
+  for (const char* part : {"xl/sharedStrings.xml", "xl/worksheets/sheet1.xml"}) {
+    zip_file_t* file = zip_fopen(archive, part, 0);
+    if (file == nullptr) continue;
+    for (zip_int64_t n; (n = zip_fread(file, buffer.data(), buffer.size())) > 0;) total += n;
+    zip_fclose(file);
+  }
+  const double seconds = wall_seconds() - start;
+  zip_discard(archive);
+  return total > 0 ? seconds : -1;
+}
+
+struct Figures {
+  double floor = 0, feed = 0, read = 0, customers = 0, segment = 0, cpu = 0, peak = 0;
+  size_t purchases = 0, clients = 0;
+  double total() const { return read + customers + segment; }
 };
 
-// Peak resident set of this process, in MiB.
-double peak_mib() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+// Customer records, then score and segments, as the analysis chain runs them,
+// timed by `now`.
+template <class Now>
+bool analyse(const PurchaseTable& compras, Figures& f, Now now) {
+  double start = now();
+  Result<CustomerTable> clientes = procesar_datos_clientes(compras, kHoy);
+  f.customers = now() - start;
+  if (!clientes) return false;
+  start = now();
+  ResultadoSegmentacion r = segmentar_tabla_clientes(std::move(*clientes));
+  SegmentCounts counts = calcular_estadisticas_segmentos(r.clientes);
+  std::string resumen = texto_resumen_segmentacion(r.clientes);
+  f.segment = now() - start;
+  f.clients = static_cast<size_t>(counts.total);
+  return resumen.empty() == r.clientes.empty();
+}
+
+// ---- Child: one workbook load --------------------------------------------
+
+int load_once(const std::string& path) {
+  Figures f;
+  f.floor = 1e9;
+  for (int i = 0; i < kRepeats; ++i) f.floor = std::min(f.floor, inflate_floor(path));
+
+  const double cpu_before = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
+  std::optional<PurchaseTableBuilder> builder;
+  platform::SheetCallbacks callbacks;
+  callbacks.on_headings = [&](const std::vector<std::string>& headings) {
+    auto started = PurchaseTableBuilder::start(headings);
+    if (started) builder.emplace(std::move(*started));
+    return builder.has_value();
+  };
+  callbacks.on_row = [&](std::span<const CellRef> cells) { builder->add_row(cells); };
+  double start = wall_seconds();
+  Status read = platform::read_first_sheet(path, callbacks);
+  if (!read || !builder) {
+    std::fprintf(stderr, "%s: %s\n", path.c_str(),
+                 read ? "headings" : read.error().message.c_str());
+    return 1;
   }
+  PurchaseTable compras = std::move(*builder).finish();
+  f.read = wall_seconds() - start;
+  f.purchases = compras.row_count();
+  if (!analyse(compras, f, wall_seconds)) return 1;
+  f.cpu = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu_before;
+  f.peak = peak_resident_mb();
+  std::printf("%.6f %.6f %.6f %.6f %.6f %.1f %zu %zu\n", f.floor, f.read, f.customers, f.segment,
+              f.cpu, f.peak, f.purchases, f.clients);
   return 0;
 }
+
+bool spawn_load(const std::string& self, const std::string& path, Figures& f) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  std::vector<char*> argv = {const_cast<char*>(self.c_str()), const_cast<char*>("--load"),
+                             const_cast<char*>(path.c_str()), nullptr};
+  pid_t pid;
+  const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (spawned != 0) {
+    close(fds[0]);
+    return false;
+  }
+  char out[512] = {};
+  const ssize_t n = read(fds[0], out, sizeof out - 1);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return n > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+         std::sscanf(out, "%lf %lf %lf %lf %lf %lf %zu %zu", &f.floor, &f.read, &f.customers,
+                     &f.segment, &f.cpu, &f.peak, &f.purchases, &f.clients) == 8;
+}
+
+int run_workbooks(const std::string& dir, const std::vector<int64_t>& sizes) {
+  std::filesystem::create_directories(dir);
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::printf("%9s %7s %9s %7s %7s %7s %7s %7s %7s %7s %8s\n", "rows", "strings", "customers",
+              "floor", "read", "cust", "segm", "total", "x floor", "cpu", "peak MB");
+  bool met = true;
+  for (int64_t rows : sizes) {
+    for (StringStorage storage : {StringStorage::kShared, StringStorage::kInline}) {
+      const std::string path =
+          dir + "/purchases_" + std::to_string(rows) + "_" + storage_name(storage) + "_v1.xlsx";
+      if (!std::filesystem::exists(path)) {
+        Status written = write_purchase_workbook(path, {rows, storage, 1});
+        if (!written) {
+          std::fprintf(stderr, "%s\n", written.error().message.c_str());
+          return 1;
+        }
+      }
+      Figures best;
+      for (int i = 0; i < kRepeats; ++i) {
+        Figures f;
+        if (!spawn_load(self, path, f)) {
+          std::fprintf(stderr, "the load failed on %s\n", path.c_str());
+          return 1;
+        }
+        if (i == 0 || f.total() < best.total()) best = f;
+      }
+      const double ratio = best.total() / best.floor;
+      std::printf("%9lld %7s %9zu %7.3f %7.3f %7.3f %7.3f %7.3f %7.2f %7.3f %8.1f\n",
+                  static_cast<long long>(rows), storage_name(storage), best.clients, best.floor,
+                  best.read, best.customers, best.segment, best.total(), ratio, best.cpu,
+                  best.peak);
+      std::fflush(stdout);
+      if (rows >= 1000000 && (ratio > 2 || best.peak >= 400)) met = false;
+    }
+  }
+  std::printf("%s\n", met ? "targets met (1,000,000 rows: total <= 2 x floor, peak < 400 MB)"
+                          : "TARGETS MISSED (1,000,000 rows: total <= 2 x floor, peak < 400 MB)");
+  return 0;
+}
+
+// ---- Rows made in memory ----------------------------------------------------
 
 uint64_t mix(uint64_t x) {
   x += 0x9E3779B97F4A7C15ull;
@@ -68,16 +230,17 @@ uint64_t mix(uint64_t x) {
   return x ^ (x >> 31);
 }
 
-// Produces purchase rows one at a time into reused buffers, as a reader does.
+// Purchase rows one at a time into reused buffers, as a reader delivers them:
+// about four purchases per customer, phones as numbers and as text with
+// blanks, dates as date cells and as dd/mm/YYYY text.
 class RowSource {
  public:
-  explicit RowSource(size_t rows) : rows_(rows), customers_(std::max<size_t>(1, rows / 4)) {}
+  explicit RowSource(size_t rows) : customers_(std::max<size_t>(1, rows / 4)) {}
 
   static std::vector<std::string> headings() {
     return {"Nombre", "Apellido", "Telefono", "Correo", "UltimaCompra"};
   }
 
-  // The cells of row `i`; valid until the next call.
   const std::array<CellRef, 5>& row(size_t i) {
     static const char* kNombres[] = {"José",   "María", "Ana",  "Luis",      "Carlos", "Lucía",
                                      "Andrés", "Sofía", "Juan", "Valentina", "Ñusta",  "Camilo"};
@@ -92,7 +255,7 @@ class RowSource {
       cells_[2] = CellRef{CellType::kNumber, {}, static_cast<double>(phone), {}};
     } else {
       std::snprintf(phone_, sizeof phone_, " %llu ", static_cast<unsigned long long>(phone));
-      phone_[4] = ' ';  // "300 1234567"-like: a blank inside
+      phone_[4] = ' ';
       cells_[2] = text(phone_);
     }
     std::snprintf(mail_, sizeof mail_, "cliente%llu@ejemplo.com",
@@ -100,22 +263,19 @@ class RowSource {
     cells_[3] = text(mail_);
     const int64_t day = days_from_civil(2022, 1, 1) + static_cast<int64_t>((h >> 20) % 900);
     if (i % 2 == 0) {
-      DateTime when = DateTime::from_seconds(day * 86400 + static_cast<int64_t>((h >> 40) % 86400));
-      cells_[4] = CellRef{CellType::kDateTime, {}, 0, when};
+      const int64_t second = static_cast<int64_t>((h >> 40) % 86400);
+      cells_[4] = CellRef{CellType::kDateTime, {}, 0, DateTime::from_seconds(day * 86400 + second)};
     } else {
-      CivilDate d = civil_from_days(day);
+      const CivilDate d = civil_from_days(day);
       std::snprintf(date_, sizeof date_, "%02d/%02d/%04d", d.day, d.month, d.year);
       cells_[4] = text(date_);
     }
     return cells_;
   }
 
-  size_t size() const { return rows_; }
-
  private:
   static CellRef text(std::string_view t) { return CellRef{CellType::kText, t, 0, {}}; }
 
-  size_t rows_;
   size_t customers_;
   std::array<CellRef, 5> cells_;
   char phone_[32];
@@ -123,61 +283,28 @@ class RowSource {
   char date_[16];
 };
 
-struct Figures {
-  double feed = 0, clean = 0, customers = 0, segment = 0;
-  size_t purchases = 0, clients = 0, table_mib = 0;
-};
-
-Figures run(size_t rows) {
-  Figures f;
-  RowSource source(rows);
-  Lap lap;
-  size_t bytes = 0;
-  for (size_t i = 0; i < source.size(); ++i) bytes += source.row(i)[3].text.size();
-  f.feed = lap.lap();
-  if (bytes == 0) std::abort();
-
-  auto builder = PurchaseTableBuilder::start(RowSource::headings());
-  for (size_t i = 0; i < source.size(); ++i) builder->add_row(source.row(i));
-  PurchaseTable compras = std::move(*builder).finish();
-  f.clean = lap.lap();
-  f.purchases = compras.row_count();
-  f.table_mib = compras.memory_bytes() >> 20;
-
-  const DateTime hoy = *DateTime::from_civil(2024, 6, 30, 12);
-  Result<CustomerTable> clientes = procesar_datos_clientes(compras, hoy);
-  f.customers = lap.lap();
-  if (!clientes) std::abort();
-
-  ResultadoSegmentacion r = segmentar_tabla_clientes(std::move(*clientes));
-  SegmentCounts counts = calcular_estadisticas_segmentos(r.clientes);
-  std::string resumen = texto_resumen_segmentacion(r.clientes);
-  f.segment = lap.lap();
-  f.clients = static_cast<size_t>(counts.total);
-  if (resumen.empty() != r.clientes.empty()) std::abort();
-  return f;
-}
-
-}  // namespace
-}  // namespace vt
-
-int main(int argc, char** argv) {
-  std::vector<size_t> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::strtoull(argv[i], nullptr, 10));
-  if (sizes.empty()) sizes = {10'000, 100'000, 1'000'000};
-
-  std::printf("%9s %9s %8s %8s %9s %8s %8s %6s %9s %9s\n", "rows", "kept", "feed s", "clean s",
-              "customers", "segm s", "total s", "x feed", "table MiB", "peak MiB");
-  for (size_t rows : sizes) {
+int run_generated(const std::vector<int64_t>& sizes) {
+  std::printf("%9s %9s %7s %7s %7s %7s %7s %8s\n", "rows", "customers", "feed", "clean", "cust",
+              "segm", "total", "peak MB");
+  for (int64_t rows : sizes) {
     std::fflush(stdout);
-    pid_t pid = fork();
+    const pid_t pid = fork();  // the parent holds next to nothing: VmHWM stays the child's
     if (pid == 0) {
-      vt::Figures f = vt::run(rows);
-      const double total = f.clean + f.customers + f.segment;
-      std::printf("%9zu %9zu %8.3f %8.3f %9.3f %8.3f %8.3f %6.2f %9zu %9.1f\n", rows, f.purchases,
-                  f.feed, f.clean, f.customers, f.segment, total, total / f.feed, f.table_mib,
-                  vt::peak_mib());
-      std::printf("%9s %9zu customers\n", "", f.clients);
+      Figures f;
+      RowSource source(static_cast<size_t>(rows));
+      auto now = [] { return cpu_seconds(CLOCK_THREAD_CPUTIME_ID); };
+      double start = now();
+      size_t bytes = 0;
+      for (int64_t i = 0; i < rows; ++i) bytes += source.row(i)[3].text.size();
+      f.feed = now() - start;
+      start = now();
+      auto builder = PurchaseTableBuilder::start(RowSource::headings());
+      for (int64_t i = 0; i < rows; ++i) builder->add_row(source.row(i));
+      PurchaseTable compras = std::move(*builder).finish();
+      f.read = now() - start;
+      if (bytes == 0 || !analyse(compras, f, now)) _exit(1);
+      std::printf("%9lld %9zu %7.3f %7.3f %7.3f %7.3f %7.3f %8.1f\n", static_cast<long long>(rows),
+                  f.clients, f.feed, f.read, f.customers, f.segment, f.total(), peak_resident_mb());
       std::fflush(stdout);
       _exit(0);
     }
@@ -186,4 +313,27 @@ int main(int argc, char** argv) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
   }
   return 0;
+}
+
+}  // namespace
+}  // namespace vt::bench
+
+int main(int argc, char** argv) {
+  using namespace vt::bench;
+  if (argc == 3 && std::string(argv[1]) == "--load") return load_once(argv[2]);
+  std::string dir = "/tmp/vt-bench-workbooks";
+  bool generated = false;
+  std::vector<int64_t> sizes;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--dir" && i + 1 < argc) {
+      dir = argv[++i];
+    } else if (arg == "--generated") {
+      generated = true;
+    } else {
+      sizes.push_back(std::atoll(argv[i]));
+    }
+  }
+  if (sizes.empty()) sizes = {10000, 100000, 1000000};
+  return generated ? run_generated(sizes) : run_workbooks(dir, sizes);
 }
