@@ -1,6 +1,7 @@
 #include "platform/xlsx/sheet_part.h"
 
 #include "platform/xlsx/cell_values.h"
+#include "platform/xlsx/xml_text.h"
 
 namespace vt::platform::xlsx {
 namespace {
@@ -12,16 +13,8 @@ std::string_view strip(std::string_view text) {
   return text;
 }
 
-// A value from the file, short and plain enough to be shown in a message.
 std::string quoted(std::string_view value) {
-  constexpr size_t kShown = 40;
-  std::string out = "«";
-  for (size_t i = 0; i < value.size() && i < kShown; ++i) {
-    unsigned char c = static_cast<unsigned char>(value[i]);
-    out.push_back(c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?');
-  }
-  if (value.size() > kShown) out += "...";
-  return out + "»";
+  return "«" + excerpt(value) + "»";
 }
 
 }  // namespace

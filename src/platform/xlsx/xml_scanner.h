@@ -128,8 +128,8 @@ class XmlScanner {
       const char* stop = scan(rest.data(), rest.data() + rest.size(), true);
       if (stop == nullptr) return false;
     }
-    if (!depth_ == 0) {
-      return fail_at(offset_, "elemento <" + std::string(top_name()) + "> sin cerrar");
+    if (depth_ > 0) {
+      return fail_at(offset_, "elemento <" + excerpt(top_name()) + "> sin cerrar");
     }
     if (!root_closed_) return fail_at(offset_, "la parte está vacía");
     done_ = true;
@@ -210,7 +210,7 @@ class XmlScanner {
       reference_.clear();
       std::string_view name(amp + 1, static_cast<size_t>(semi - amp - 1));
       if (!append_reference(reference_, name)) {
-        return fail(amp, "referencia desconocida: &" + std::string(name) + ";");
+        return fail(amp, "referencia desconocida: &" + excerpt(name) + ";");
       }
       if (!handler_.text(reference_)) return fail_handler(amp);
       p = semi + 1;
@@ -233,7 +233,7 @@ class XmlScanner {
 
   const char* scan_end_tag(const char* p, const char* end, bool final) {
     // Nearly always the end tag is exactly "</" + the open element's name + ">".
-    if (!depth_ == 0) {
+    if (depth_ > 0) {
       const std::string_view top = top_name();
       if (static_cast<size_t>(end - p) >= top.size() + 3 && p[2 + top.size()] == '>' &&
           scanner_detail::same_name(std::string_view(p + 2, top.size()), top)) {
@@ -247,10 +247,10 @@ class XmlScanner {
     const char* name_end = gt;
     while (name_end > p + 2 && scanner_detail::is_space(name_end[-1])) --name_end;
     std::string_view name(p + 2, static_cast<size_t>(name_end - p - 2));
-    if (depth_ == 0) return fail(p, "etiqueta de cierre </" + std::string(name) + "> sin apertura");
+    if (depth_ == 0) return fail(p, "etiqueta de cierre </" + excerpt(name) + "> sin apertura");
     if (!scanner_detail::same_name(name, top_name())) {
-      return fail(p, "etiqueta de cierre </" + std::string(name) + "> no corresponde a <" +
-                         std::string(top_name()) + ">");
+      return fail(p, "etiqueta de cierre </" + excerpt(name) + "> no corresponde a <" +
+                         excerpt(top_name()) + ">");
     }
     if (!handler_.end(depth())) return fail_handler(p);
     pop_name();
