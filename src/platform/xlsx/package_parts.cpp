@@ -162,7 +162,8 @@ Result<WorkbookParts> locate_workbook_parts(ZipArchive& archive) {
   parsed = parse_small_part(archive, *rels_index, rels);
   if (!parsed) return parsed.error();
   if (!rels.sheet) {
-    return damaged_part(rels_name, 0, "no nombra la primera hoja (" + *workbook.first_sheet + ")");
+    return damaged_part(rels_name, 0,
+                        "no nombra la primera hoja (" + excerpt(*workbook.first_sheet) + ")");
   }
   if (!ends_with(*rels.sheet_type, "/worksheet")) {
     return make_error("la primera hoja del libro no es una hoja de datos");

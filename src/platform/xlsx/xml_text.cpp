@@ -172,14 +172,13 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
-std::string excerpt(std::string_view text) {
-  constexpr size_t kShown = 40;
+std::string excerpt(std::string_view text, size_t length) {
   std::string out;
-  for (size_t i = 0; i < text.size() && i < kShown; ++i) {
+  for (size_t i = 0; i < text.size() && i < length; ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     out.push_back(c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?');
   }
-  if (text.size() > kShown) out += "...";
+  if (text.size() > length) out += "...";
   return out;
 }
 

@@ -30,7 +30,7 @@ void decode_x_escapes(std::string& text, size_t from = 0);
 bool is_valid_utf8(std::string_view text);
 
 // A piece of a file short and plain enough to be shown in a message: its
-// first 40 bytes, those outside printable ASCII as "?", "..." when cut.
-std::string excerpt(std::string_view text);
+// first `length` bytes, those outside printable ASCII as "?", "..." when cut.
+std::string excerpt(std::string_view text, size_t length = 40);
 
 }  // namespace vt::platform::xlsx

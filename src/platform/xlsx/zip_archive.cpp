@@ -58,7 +58,8 @@ Result<size_t> PartReader::read(char* buffer, size_t capacity) {
   inflated_ += static_cast<uint64_t>(n);
   // A zip bomb is refused by what actually comes out, never by declared sizes.
   if (inflated_ > kInflateRatioFreeBytes && inflated_ / kInflateRatioLimit > compressed_size_) {
-    return make_error("la parte " + name_ + " se expande más de 100 veces su tamaño comprimido " +
+    return make_error("la parte " + part_name(name_) +
+                      " se expande más de 100 veces su tamaño comprimido " +
                       "(posible bomba de descompresión)");
   }
   return static_cast<size_t>(n);
@@ -134,7 +135,8 @@ Status ZipArchive::index_entries() {
     if (name == nullptr) return not_a_workbook();
     names_.emplace_back(name);
     if (!exact_.emplace(names_.back(), i).second) {
-      return make_error("el archivo tiene dos partes con el mismo nombre: " + names_.back());
+      return make_error("el archivo tiene dos partes con el mismo nombre: " +
+                        part_name(names_.back()));
     }
     folded_.emplace(fold_case(names_.back()), i);
   }
