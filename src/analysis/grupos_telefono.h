@@ -1,0 +1,148 @@
+// Grouping purchases by their phone text: keys that compare phone texts in
+// byte order without touching them, and a hash table from phone to group.
+// Used by the customer metrics; plain data structures, no policy.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vt::grupos {
+
+// The first 16 bytes of a phone text, big-endian and zero-padded, with its
+// length: comparing keys compares texts of up to 16 bytes in byte order
+// without touching the texts; longer texts tie-break on the texts themselves.
+struct PhoneKey {
+  uint64_t hi = 0, lo = 0;
+  uint32_t len = 0;
+
+  static PhoneKey of(std::string_view s) {
+    unsigned char bytes[16] = {};
+    if (!s.empty()) std::memcpy(bytes, s.data(), std::min<size_t>(s.size(), 16));
+    PhoneKey k;
+    k.len = static_cast<uint32_t>(std::min<size_t>(s.size(), UINT32_MAX));
+    for (int i = 0; i < 8; ++i) {
+      k.hi = k.hi << 8 | bytes[i];
+      k.lo = k.lo << 8 | bytes[8 + i];
+    }
+    return k;
+  }
+  bool is_whole() const { return len <= 16; }
+  size_t hash() const {
+    uint64_t x = hi * 0x9E3779B97F4A7C15ull ^ (lo + len) * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<size_t>(x ^ (x >> 29));
+  }
+  friend bool operator==(const PhoneKey&, const PhoneKey&) = default;
+};
+
+// Byte order of two phone texts through their keys; `compare_texts` compares
+// the full texts, needed only when both keys hold 16 equal leading bytes.
+template <class CompareTexts>
+int compare_phones(const PhoneKey& a, const PhoneKey& b, CompareTexts compare_texts) {
+  if (a.hi != b.hi) return a.hi < b.hi ? -1 : 1;
+  if (a.lo != b.lo) return a.lo < b.lo ? -1 : 1;
+  if (a.is_whole() && b.is_whole()) return a.len == b.len ? 0 : a.len < b.len ? -1 : 1;
+  return compare_texts();
+}
+
+// A zero-filled array from calloc: large ones come straight from the system
+// as untouched zero pages, so memory is only paid for where it is written.
+template <class T>
+class ZeroedArray {
+ public:
+  explicit ZeroedArray(size_t n) : data_(static_cast<T*>(std::calloc(n ? n : 1, sizeof(T)))) {
+    if (data_ == nullptr) throw std::bad_alloc();
+  }
+  ZeroedArray(ZeroedArray&& o) noexcept : data_(std::exchange(o.data_, nullptr)) {}
+  ZeroedArray& operator=(ZeroedArray&& o) noexcept {
+    std::swap(data_, o.data_);
+    return *this;
+  }
+  ~ZeroedArray() { std::free(data_); }
+  T& operator[](size_t i) { return data_[i]; }
+  const T& operator[](size_t i) const { return data_[i]; }
+
+ private:
+  T* data_;
+};
+
+// Phone text -> dense group number by open addressing. Each slot holds the
+// key itself, so a lookup of a phone of up to 16 bytes touches one slot and
+// no text: grouping costs one cache line per purchase and allocates per
+// customer, never per purchase.
+class PhoneGroups {
+ public:
+  // Sized for `rows` purchases of about four each; grows when needed.
+  explicit PhoneGroups(size_t rows)
+      : capacity_(std::bit_ceil(std::max<size_t>(1024, rows / 2))), slots_(capacity_) {}
+
+  // `text_of_row` gives the phone text of a row; needed for long phones only.
+  template <class TextOfRow>
+  uint32_t group_of(std::string_view phone, uint32_t row, TextOfRow text_of_row) {
+    if ((first_rows_.size() + 1) * 2 > capacity_) grow();
+    const PhoneKey key = PhoneKey::of(phone);
+    const size_t mask = capacity_ - 1;
+    for (size_t i = key.hash() & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (slot.group == 0) {
+        first_rows_.push_back(row);
+        slot = {key.hi, key.lo, key.len, static_cast<uint32_t>(first_rows_.size())};
+        return slot.group - 1;
+      }
+      if (slot.key() == key &&
+          (key.is_whole() || text_of_row(first_rows_[slot.group - 1]) == phone)) {
+        return slot.group - 1;
+      }
+    }
+  }
+
+  // A hint that `phone` will be looked up soon: starts loading its slot.
+  void prefetch(std::string_view phone) const {
+    __builtin_prefetch(&slots_[PhoneKey::of(phone).hash() & (capacity_ - 1)]);
+  }
+
+  size_t size() const { return first_rows_.size(); }
+  // The first row that showed each phone, by group.
+  const std::vector<uint32_t>& first_rows() const { return first_rows_; }
+
+  // Visits (key, group) of every phone.
+  template <class Visit>
+  void for_each(Visit visit) const {
+    for (size_t i = 0; i < capacity_; ++i) {
+      if (slots_[i].group != 0) visit(slots_[i].key(), slots_[i].group - 1);
+    }
+  }
+
+ private:
+  struct Slot {
+    uint64_t hi, lo;
+    uint32_t len;
+    uint32_t group;  // group + 1; 0 is free
+    PhoneKey key() const { return {hi, lo, len}; }
+  };
+
+  void grow() {
+    const size_t capacity = capacity_ * 2;
+    ZeroedArray<Slot> slots(capacity);
+    for (size_t j = 0; j < capacity_; ++j) {
+      if (slots_[j].group == 0) continue;
+      size_t i = slots_[j].key().hash() & (capacity - 1);
+      while (slots[i].group != 0) i = (i + 1) & (capacity - 1);
+      slots[i] = slots_[j];
+    }
+    capacity_ = capacity;
+    slots_ = std::move(slots);
+  }
+
+  size_t capacity_;
+  ZeroedArray<Slot> slots_;
+  std::vector<uint32_t> first_rows_;
+};
+
+}  // namespace vt::grupos
