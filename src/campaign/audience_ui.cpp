@@ -24,9 +24,9 @@ void RetentionFidelityApp::build_visualisation_block(const std::string& panel) {
   std::string visualizacion_frame =
       tk::create(tk, "ttk::frame", panel, {"-style", "Elevated.TFrame", "-padding", 15});
   tk::pack(tk, visualizacion_frame, {"-fill", "x", "-pady", tk::list({0, 15})});
-  canvas_grafico = tk::create(tk, "canvas", visualizacion_frame,
-                              {"-width", 300, "-height", 120, "-bg", "white",
-                               "-highlightthickness", 0});
+  canvas_grafico =
+      tk::create(tk, "canvas", visualizacion_frame,
+                 {"-width", 300, "-height", 120, "-bg", "white", "-highlightthickness", 0});
   tk::pack(tk, canvas_grafico, {"-pady", tk::list({0, 10})});
   label_audiencia = tk::create(tk, "ttk::label", visualizacion_frame,
                                {"-text", "🎯 Audiencia alcanzada: 0 clientes", "-font",
@@ -40,8 +40,7 @@ bool RetentionFidelityApp::hay_clientes() const {
 
 FiltrosCampana RetentionFidelityApp::filtros_actuales() const {
   FiltrosCampana f;
-  f.ticks = {var_activos->get(), var_recurrentes->get(), var_inactivos->get(),
-             var_premium->get()};
+  f.ticks = {var_activos->get(), var_recurrentes->get(), var_inactivos->get(), var_premium->get()};
   for (ValorRango v : kValoresRango) {
     valor_en(f.rangos, v) = range_var(v.segmento, v.extremo == Extremo::kMaximo)->get();
   }
@@ -86,8 +85,8 @@ void RetentionFidelityApp::dibujar_grafico_distribucion() {
   const DibujoGrafico dibujo = vt::dibujar_grafico_distribucion(distribucion);
   for (const ElementoGrafico& e : dibujo.elementos) {
     if (e.tipo == ElementoGrafico::Tipo::kRectangulo) {
-      tk.call({canvas_grafico, "create", "rectangle", e.x0, e.y0, e.x1, e.y1, "-fill",
-               e.relleno, "-outline", e.contorno, "-width", 1});
+      tk.call({canvas_grafico, "create", "rectangle", e.x0, e.y0, e.x1, e.y1, "-fill", e.relleno,
+               "-outline", e.contorno, "-width", 1});
     } else {
       tk.call({canvas_grafico, "create", "text", e.x0, e.y0, "-text", e.texto, "-fill", e.color,
                "-font",

@@ -106,8 +106,7 @@ TEST_F(CampaignAudience, LiveAudienceFollowsTicksAndRanges) {
 }
 
 TEST_F(CampaignAudience, NarrowSegmentIsDrawnWithoutItsLabel) {
-  cargar_clientes(app(),
-                  tabla_sintetica({{Segmento::kActivos, 2, 6}, {Segmento::kPremium, 6, 1}}));
+  cargar_clientes(app(), tabla_sintetica({{Segmento::kActivos, 2, 6}, {Segmento::kPremium, 6, 1}}));
   app().dibujar_grafico_distribucion();
   const std::vector<Item> items = chart();
   ASSERT_EQ(items.size(), 4u);
@@ -133,8 +132,7 @@ TEST_F(CampaignAudience, NarrowSegmentIsDrawnWithoutItsLabel) {
 }
 
 TEST_F(CampaignAudience, WideEnoughSegmentGetsItsLabel) {
-  cargar_clientes(app(),
-                  tabla_sintetica({{Segmento::kActivos, 2, 5}, {Segmento::kPremium, 6, 1}}));
+  cargar_clientes(app(), tabla_sintetica({{Segmento::kActivos, 2, 5}, {Segmento::kPremium, 6, 1}}));
   app().dibujar_grafico_distribucion();
   const std::vector<Item> items = chart();
   ASSERT_EQ(items.size(), 5u);

@@ -90,8 +90,8 @@ TEST_F(CampaignBench, DISABLED_StrategyPickAndSliderMove) {
   std::printf("customers: %zu\n", app().df_clientes->size());
   std::printf("strategy pick, GUI thread CPU ms: median %.3f  p95 %.3f  max %.3f  (%zu picks)\n",
               p.median, p.p95, p.max, picks.size());
-  std::printf("  of which the handler before the idle redisplay: median %.3f  p95 %.3f\n",
-              h.median, h.p95);
+  std::printf("  of which the handler before the idle redisplay: median %.3f  p95 %.3f\n", h.median,
+              h.p95);
   std::printf("slider move,   GUI thread CPU ms: median %.3f  p95 %.3f  max %.3f  (%zu moves)\n",
               m.median, m.p95, m.max, moves.size());
   EXPECT_LT(p.median, 5.0);

@@ -23,8 +23,8 @@ void RetentionFidelityApp::create_campaign_section_mejorada(const std::string& p
   std::string config_main_frame = tk::create(tk, "ttk::frame", section_frame);
   tk::pack(tk, config_main_frame, {"-fill", "x", "-pady", tk::list({0, 25})});
 
-  std::string strategy_frame =
-      tk::create(tk, "ttk::frame", config_main_frame, {"-style", "Elevated.TFrame", "-padding", 20});
+  std::string strategy_frame = tk::create(tk, "ttk::frame", config_main_frame,
+                                          {"-style", "Elevated.TFrame", "-padding", 20});
   tk::pack(tk, strategy_frame, {"-fill", "x", "-pady", tk::list({0, 20})});
   build_strategy_block(strategy_frame);
   build_visualisation_block(strategy_frame);
@@ -48,9 +48,9 @@ void RetentionFidelityApp::build_title_row(const std::string& card) {
 
   // Packed from the right edge inwards: they read session label, status
   // text, indicator.
-  status_indicator = tk::create(tk, "frame", title_frame,
-                                {"-width", 15, "-height", 15, "-bg", WARNING_COLOR, "-relief",
-                                 "solid", "-bd", 1});
+  status_indicator =
+      tk::create(tk, "frame", title_frame,
+                 {"-width", 15, "-height", 15, "-bg", WARNING_COLOR, "-relief", "solid", "-bd", 1});
   tk::pack(tk, status_indicator, {"-side", "right", "-padx", tk::list({10, 0})});
   status_text = tk::create(tk, "ttk::label", title_frame,
                            {"-text", "Esperando datos", "-font", tk::font(main_font, 10, {"bold"}),
@@ -63,11 +63,11 @@ void RetentionFidelityApp::build_title_row(const std::string& card) {
 }
 
 void RetentionFidelityApp::build_segment_block(const std::string& panel) {
-  tk::pack(tk,
-           tk::create(tk, "ttk::label", panel,
-                      {"-text", "👥 SEGMENTOS A INCLUIR:", "-font",
-                       tk::font(main_font, 11, {"bold"})}),
-           {"-anchor", "w", "-pady", 10});
+  tk::pack(
+      tk,
+      tk::create(tk, "ttk::label", panel,
+                 {"-text", "👥 SEGMENTOS A INCLUIR:", "-font", tk::font(main_font, 11, {"bold"})}),
+      {"-anchor", "w", "-pady", 10});
   std::string segments_container = tk::create(tk, "ttk::frame", panel);
   tk::pack(tk, segments_container, {"-fill", "x", "-pady", tk::list({0, 10})});
   std::string segments_frame = tk::create(tk, "ttk::frame", segments_container);
@@ -121,12 +121,29 @@ void RetentionFidelityApp::build_action_row(const std::string& parent) {
 
   // The active colours equal the hover colours: a classic button under the
   // pointer is drawn with its active background, not its background.
-  verify_btn = tk::create(
-      tk, "button", main_buttons_frame,
-      {"-text", "🔍 VERIFICAR SESIÓN ACTIVA", "-font", tk::font(main_font, 12, {"bold"}), "-bg",
-       VERIFY_COLOR, "-fg", "white", "-activebackground", "#1976D2", "-activeforeground",
-       "white", "-bd", 0, "-relief", "flat", "-height", 2, "-cursor", "hand2", "-command",
-       tk.create_callback([this] { verificar_sesion_activa(); })});
+  verify_btn = tk::create(tk, "button", main_buttons_frame,
+                          {"-text",
+                           "🔍 VERIFICAR SESIÓN ACTIVA",
+                           "-font",
+                           tk::font(main_font, 12, {"bold"}),
+                           "-bg",
+                           VERIFY_COLOR,
+                           "-fg",
+                           "white",
+                           "-activebackground",
+                           "#1976D2",
+                           "-activeforeground",
+                           "white",
+                           "-bd",
+                           0,
+                           "-relief",
+                           "flat",
+                           "-height",
+                           2,
+                           "-cursor",
+                           "hand2",
+                           "-command",
+                           tk.create_callback([this] { verificar_sesion_activa(); })});
   tk::pack(tk, verify_btn,
            {"-side", "left", "-fill", "x", "-expand", 1, "-padx", tk::list({0, 5})});
   auto on_enter_verify = [this] { tk::configure(tk, verify_btn, {"-bg", "#1976D2"}); };
@@ -135,12 +152,29 @@ void RetentionFidelityApp::build_action_row(const std::string& parent) {
   tk.call({"bind", verify_btn, "<Leave>", tk.create_callback(on_leave_verify)});
 
   // Its command, the send flow, is wired by the dispatch subsystem.
-  main_btn = tk::create(
-      tk, "button", main_buttons_frame,
-      {"-text", "🚀 ENVIAR POR WHATSAPP A 0 CLIENTES", "-font", tk::font(main_font, 14, {"bold"}),
-       "-bg", PRIMARY_COLOR, "-fg", "white", "-activebackground", DARK_PURPLE,
-       "-activeforeground", "white", "-bd", 0, "-relief", "flat", "-height", 2, "-cursor",
-       "hand2", "-state", "disabled"});
+  main_btn = tk::create(tk, "button", main_buttons_frame,
+                        {"-text",
+                         "🚀 ENVIAR POR WHATSAPP A 0 CLIENTES",
+                         "-font",
+                         tk::font(main_font, 14, {"bold"}),
+                         "-bg",
+                         PRIMARY_COLOR,
+                         "-fg",
+                         "white",
+                         "-activebackground",
+                         DARK_PURPLE,
+                         "-activeforeground",
+                         "white",
+                         "-bd",
+                         0,
+                         "-relief",
+                         "flat",
+                         "-height",
+                         2,
+                         "-cursor",
+                         "hand2",
+                         "-state",
+                         "disabled"});
   tk::pack(tk, main_btn, {"-side", "left", "-fill", "x", "-expand", 1, "-padx", tk::list({5, 0})});
   auto main_enabled = [this] { return tk::cget(tk, main_btn, "-state") != "disabled"; };
   auto on_enter_main = [this, main_enabled] {
@@ -162,9 +196,10 @@ void RetentionFidelityApp::build_action_row(const std::string& parent) {
              {"-side", "left", "-padx", tk::list({0, 5})});
   }
   // Destroying the main window ends the main loop, and with it the program.
-  tk::pack(tk, tk::create(tk, "ttk::button", secondary_frame,
-                          {"-text", "❌ Cancelar", "-style", "Secondary.TButton", "-command",
-                           tk::list({"destroy", root})}),
+  tk::pack(tk,
+           tk::create(tk, "ttk::button", secondary_frame,
+                      {"-text", "❌ Cancelar", "-style", "Secondary.TButton", "-command",
+                       tk::list({"destroy", root})}),
            {"-side", "left"});
 }
 

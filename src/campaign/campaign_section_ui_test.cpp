@@ -48,8 +48,8 @@ TEST_F(CampaignSection, StartUpStateOnceTheWindowIsShown) {
   EXPECT_EQ(cget(a.main_btn, "-state"), "disabled");
   EXPECT_EQ(text_of(a.chk_activos), "✅ Activos (0)");
   EXPECT_EQ(text_of(a.chk_inactivos), "⚠️ Inactivos (0)");
-  for (tk::BoolVar* tick : {a.var_activos.get(), a.var_recurrentes.get(), a.var_inactivos.get(),
-                            a.var_premium.get()}) {
+  for (tk::BoolVar* tick :
+       {a.var_activos.get(), a.var_recurrentes.get(), a.var_inactivos.get(), a.var_premium.get()}) {
     EXPECT_TRUE(tick->get());
   }
   EXPECT_EQ(text_of(a.status_text), "Esperando datos");
@@ -151,11 +151,10 @@ TEST_F(CampaignSection, SampleDataLoadFillsTheCard) {
   // The suggestion shows in the drop-down; the button counts the live audience.
   EXPECT_EQ(a.estrategia_var->get(), a.estrategia_actual);
   const int64_t audiencia = a.calcular_audiencia_en_tiempo_real();
-  EXPECT_EQ(text_of(a.main_btn), audiencia > 100
-                                     ? "🚀 ENVIAR POR WHATSAPP A 100 CLIENTES (de " +
-                                           std::to_string(audiencia) + " disponibles)"
-                                     : "🚀 ENVIAR POR WHATSAPP A " + std::to_string(audiencia) +
-                                           " CLIENTES");
+  EXPECT_EQ(text_of(a.main_btn),
+            audiencia > 100 ? "🚀 ENVIAR POR WHATSAPP A 100 CLIENTES (de " +
+                                  std::to_string(audiencia) + " disponibles)"
+                            : "🚀 ENVIAR POR WHATSAPP A " + std::to_string(audiencia) + " CLIENTES");
   EXPECT_GT(canvas_items().size(), 1u);
 
   // Pictures of the card, from its title down to the action row.

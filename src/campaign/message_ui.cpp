@@ -58,10 +58,11 @@ void RetentionFidelityApp::build_message_panel(const std::string& parent) {
   std::string message_frame =
       tk::create(tk, "ttk::frame", parent, {"-style", "Elevated.TFrame", "-padding", 20});
   tk::pack(tk, message_frame, {"-fill", "x", "-pady", tk::list({0, 20})});
-  tk::pack(tk,
-           tk::create(tk, "ttk::label", message_frame,
-                      {"-text", "✉️ MENSAJE PERSONALIZADO WHATSAPP", "-style", "SubHeader.TLabel"}),
-           {"-anchor", "w", "-pady", tk::list({0, 15})});
+  tk::pack(
+      tk,
+      tk::create(tk, "ttk::label", message_frame,
+                 {"-text", "✉️ MENSAJE PERSONALIZADO WHATSAPP", "-style", "SubHeader.TLabel"}),
+      {"-anchor", "w", "-pady", tk::list({0, 15})});
 
   std::string templates_frame = tk::create(tk, "ttk::frame", message_frame);
   tk::pack(tk, templates_frame, {"-fill", "x", "-pady", tk::list({0, 15})});
@@ -82,10 +83,11 @@ void RetentionFidelityApp::build_message_panel(const std::string& parent) {
   std::string box = tk::create(tk, "ttk::frame", message_frame);
   tk::pack(tk, box, {"-fill", "x", "-pady", tk::list({0, 10})});
   message_text = tk::create(tk, "text", box,
-                            {"-wrap", "word", "-height", 8, "-font", tk::font(main_font, 10),
-                             "-bg", "white", "-fg", TEXT_COLOR, "-relief", "solid", "-bd", 1});
-  std::string scrollbar_mensaje = tk::create(
-      tk, "ttk::scrollbar", box, {"-orient", "vertical", "-command", tk::list({message_text, "yview"})});
+                            {"-wrap", "word", "-height", 8, "-font", tk::font(main_font, 10), "-bg",
+                             "white", "-fg", TEXT_COLOR, "-relief", "solid", "-bd", 1});
+  std::string scrollbar_mensaje =
+      tk::create(tk, "ttk::scrollbar", box,
+                 {"-orient", "vertical", "-command", tk::list({message_text, "yview"})});
   tk::configure(tk, message_text, {"-yscrollcommand", tk::list({scrollbar_mensaje, "set"})});
   tk::pack(tk, scrollbar_mensaje, {"-side", "right", "-fill", "y"});
   tk::pack(tk, message_text, {"-side", "left", "-fill", "both", "-expand", 1});

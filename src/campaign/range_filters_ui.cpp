@@ -53,20 +53,21 @@ void RetentionFidelityApp::build_filter_block(const std::string& panel) {
   std::string inteligente_frame = tk::create(tk, "ttk::frame", filtros_container,
                                              {"-style", "Elevated.TFrame", "-padding", 15});
   tk::pack(tk, inteligente_frame, {"-side", "right", "-fill", "both", "-expand", 1});
-  tk::pack(tk,
-           tk::create(tk, "ttk::label", inteligente_frame,
-                      {"-text", "🧠 MODO INTELIGENTE", "-font", tk::font(main_font, 11, {"bold"})}),
-           {"-anchor", "w", "-pady", tk::list({0, 10})});
-  tk::pack(tk,
-           tk::create(tk, "ttk::label", inteligente_frame,
-                      {"-text",
-                       "• Selecciona una estrategia predefinida\n"
-                       "• Los sliders se ajustan automáticamente\n"
-                       "• Mueve cualquier slider para cambiar a modo Personalizado\n"
-                       "• Visualización en tiempo real de la audiencia alcanzada",
-                       "-font", tk::font(main_font, 10), "-foreground", TEXT_COLOR, "-justify",
-                       "left"}),
-           {"-anchor", "w"});
+  tk::pack(
+      tk,
+      tk::create(tk, "ttk::label", inteligente_frame,
+                 {"-text", "🧠 MODO INTELIGENTE", "-font", tk::font(main_font, 11, {"bold"})}),
+      {"-anchor", "w", "-pady", tk::list({0, 10})});
+  tk::pack(
+      tk,
+      tk::create(tk, "ttk::label", inteligente_frame,
+                 {"-text",
+                  "• Selecciona una estrategia predefinida\n"
+                  "• Los sliders se ajustan automáticamente\n"
+                  "• Mueve cualquier slider para cambiar a modo Personalizado\n"
+                  "• Visualización en tiempo real de la audiencia alcanzada",
+                  "-font", tk::font(main_font, 10), "-foreground", TEXT_COLOR, "-justify", "left"}),
+      {"-anchor", "w"});
 }
 
 std::string RetentionFidelityApp::crear_filtro_rango_mejorado(
@@ -98,18 +99,22 @@ std::string RetentionFidelityApp::crear_filtro_rango_mejorado(
   auto column = [&](const char* title, tk::IntVar& var, const std::string& pad, Extremo extremo) {
     std::string col = tk::create(tk, "ttk::frame", controls_frame);
     tk::pack(tk, col, {"-side", "left", "-fill", "x", "-expand", 1, "-padx", Word(pad)});
-    tk::pack(tk, tk::create(tk, "ttk::label", col, {"-text", title, "-font", tk::font(main_font, 9)}),
+    tk::pack(tk,
+             tk::create(tk, "ttk::label", col, {"-text", title, "-font", tk::font(main_font, 9)}),
              {"-anchor", "w"});
-    std::string slider = tk::create(
-        tk, "scale", col,
-        {"-from", min_val, "-to", max_val, "-orient", "horizontal", "-variable", var.name(),
-         "-length", 150, "-showvalue", 0, "-bg", "white", "-highlightthickness", 0,
-         "-sliderlength", 20, "-command", on_move});
+    std::string slider =
+        tk::create(tk, "scale", col, {"-from",     min_val,         "-to",
+                                      max_val,     "-orient",       "horizontal",
+                                      "-variable", var.name(),      "-length",
+                                      150,         "-showvalue",    0,
+                                      "-bg",       "white",         "-highlightthickness",
+                                      0,           "-sliderlength", 20,
+                                      "-command",  on_move});
     tk::pack(tk, slider, {"-fill", "x", "-pady", tk::list({2, 0})});
-    std::string value_label = tk::create(
-        tk, "ttk::label", col,
-        {"-textvariable", var.name(), "-font", tk::font(main_font, 10, {"bold"}), "-foreground",
-         PRIMARY_COLOR});
+    std::string value_label =
+        tk::create(tk, "ttk::label", col,
+                   {"-textvariable", var.name(), "-font", tk::font(main_font, 10, {"bold"}),
+                    "-foreground", PRIMARY_COLOR});
     tk::pack(tk, value_label);
     if (propio) {
       sliders[slider_key(*propio, extremo)] = slider;
@@ -155,7 +160,9 @@ void RetentionFidelityApp::actualizar_etiquetas_sliders() {
   }
 }
 
-void RetentionFidelityApp::on_slider_move() { report_slider_move(true); }
+void RetentionFidelityApp::on_slider_move() {
+  report_slider_move(true);
+}
 
 void RetentionFidelityApp::report_slider_move(bool by_user) {
   if (modo_inteligente_activo) {

@@ -78,14 +78,14 @@ TEST_F(CampaignStrategy, PickWithCustomersNotifiesOncePerWrite) {
       a.actualizar_boton_envio();
     });
   };
-  for (tk::IntVar* v : {a.min_compras_activos.get(), a.max_compras_activos.get(),
-                        a.min_compras_recurrentes.get(), a.max_compras_recurrentes.get(),
-                        a.min_compras_inactivos.get(), a.max_compras_inactivos.get(),
-                        a.min_compras_premium.get(), a.max_compras_premium.get()}) {
+  for (tk::IntVar* v :
+       {a.min_compras_activos.get(), a.max_compras_activos.get(), a.min_compras_recurrentes.get(),
+        a.max_compras_recurrentes.get(), a.min_compras_inactivos.get(),
+        a.max_compras_inactivos.get(), a.min_compras_premium.get(), a.max_compras_premium.get()}) {
     watch_int(v);
   }
-  for (tk::BoolVar* v : {a.var_activos.get(), a.var_recurrentes.get(), a.var_inactivos.get(),
-                         a.var_premium.get()}) {
+  for (tk::BoolVar* v :
+       {a.var_activos.get(), a.var_recurrentes.get(), a.var_inactivos.get(), a.var_premium.get()}) {
     watch_bool(v);
   }
 
@@ -168,8 +168,8 @@ TEST_F(CampaignStrategy, SuggestionWithoutCountsChangesNothingElse) {
   pick("Reactivación");
   app().var_premium->set(false);
   console_.str("");
-  for (std::optional<SegmentCounts> counts : {std::optional<SegmentCounts>(),
-                                              std::optional<SegmentCounts>(SegmentCounts{})}) {
+  for (std::optional<SegmentCounts> counts :
+       {std::optional<SegmentCounts>(), std::optional<SegmentCounts>(SegmentCounts{})}) {
     app().segmentos_calculados = counts;
     app().sugerir_estrategia();
     EXPECT_EQ(tk_->call({app().estrategia_combo, "get"}), "Crecimiento Balanceado");
