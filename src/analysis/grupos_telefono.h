@@ -6,12 +6,13 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "base/huge_pages.h"
 
 namespace vt::grupos {
 
@@ -51,24 +52,26 @@ int compare_phones(const PhoneKey& a, const PhoneKey& b, CompareTexts compare_te
   return compare_texts();
 }
 
-// A zero-filled array from calloc: large ones come straight from the system
-// as untouched zero pages, so memory is only paid for where it is written.
+// A zero-filled array; large ones are untouched huge pages, so memory is
+// only paid for where it is written, one fault per 2 MiB.
 template <class T>
 class ZeroedArray {
  public:
-  explicit ZeroedArray(size_t n) : data_(static_cast<T*>(std::calloc(n ? n : 1, sizeof(T)))) {
-    if (data_ == nullptr) throw std::bad_alloc();
-  }
-  ZeroedArray(ZeroedArray&& o) noexcept : data_(std::exchange(o.data_, nullptr)) {}
+  explicit ZeroedArray(size_t n)
+      : bytes_((n ? n : 1) * sizeof(T)), data_(static_cast<T*>(allocate_huge_array(bytes_))) {}
+  ZeroedArray(ZeroedArray&& o) noexcept
+      : bytes_(o.bytes_), data_(std::exchange(o.data_, nullptr)) {}
   ZeroedArray& operator=(ZeroedArray&& o) noexcept {
+    std::swap(bytes_, o.bytes_);
     std::swap(data_, o.data_);
     return *this;
   }
-  ~ZeroedArray() { std::free(data_); }
+  ~ZeroedArray() { release_huge_array(data_, bytes_); }
   T& operator[](size_t i) { return data_[i]; }
   const T& operator[](size_t i) const { return data_[i]; }
 
  private:
+  size_t bytes_;
   T* data_;
 };
 

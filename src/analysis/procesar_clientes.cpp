@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +12,7 @@
 #include "analysis/grupos_telefono.h"
 #include "analysis/metricas_cliente.h"
 #include "base/cell.h"
+#include "base/huge_pages.h"
 #include "base/text.h"
 #include "intake/fecha_dia_primero.h"
 #include "intake/purchase_table.h"
@@ -22,6 +22,7 @@ namespace {
 
 using grupos::PhoneGroups;
 using grupos::PhoneKey;
+using RowNumbers = std::vector<uint32_t, HugePageAllocator<uint32_t>>;
 
 struct Columnas {
   size_t nombre, apellido, telefono, correo, fecha;
@@ -63,13 +64,13 @@ class Grouping {
  public:
   Grouping(const PurchaseTable& compras, const Columnas& cols)
       : compras_(compras), cols_(cols), phones_(compras.row_count()) {
-    std::vector<uint32_t> group_of = number_phones();
+    RowNumbers group_of = number_phones();
     if (phones_.size() > 0) bucket(group_of);
   }
 
   size_t size() const { return phones_.size(); }
   std::span<CompraFechada> purchases(uint32_t g) {
-    return {bucketed_.get() + start_[g], start_[g + 1] - start_[g]};
+    return {&bucketed_[start_[g]], start_[g + 1] - start_[g]};
   }
   std::string phone(uint32_t g) const {
     return texto(compras_.cell(phones_.first_rows()[g], cols_.telefono));
@@ -82,21 +83,21 @@ class Grouping {
  private:
   static constexpr uint32_t kLeftOut = UINT32_MAX;
 
-  std::vector<uint32_t> number_phones();
-  void bucket(const std::vector<uint32_t>& group_of);
+  RowNumbers number_phones();
+  void bucket(const RowNumbers& group_of);
 
   const PurchaseTable& compras_;
   const Columnas cols_;
   PhoneGroups phones_;
-  std::vector<uint32_t> start_{0};  // first purchase of each group in `bucketed_`
-  std::unique_ptr<CompraFechada[]> bucketed_;
+  RowNumbers start_{0};  // first purchase of each group in `bucketed_`
+  grupos::ZeroedArray<CompraFechada> bucketed_{0};
 };
 
 // Numbers the phones and counts their purchases (into start_, shifted by one).
 // Returns each row's group, or kLeftOut.
-std::vector<uint32_t> Grouping::number_phones() {
+RowNumbers Grouping::number_phones() {
   const uint32_t rows = static_cast<uint32_t>(compras_.row_count());
-  std::vector<uint32_t> group_of(rows, kLeftOut);
+  RowNumbers group_of(rows, kLeftOut);
   std::string scratch, other;
   auto text_of_row = [&](uint32_t r) {
     return phone_text(compras_.cell(r, cols_.telefono), other);
@@ -120,10 +121,10 @@ std::vector<uint32_t> Grouping::number_phones() {
   return group_of;
 }
 
-void Grouping::bucket(const std::vector<uint32_t>& group_of) {
+void Grouping::bucket(const RowNumbers& group_of) {
   for (size_t g = 0; g < phones_.size(); ++g) start_[g + 1] += start_[g];
-  bucketed_ = std::make_unique_for_overwrite<CompraFechada[]>(start_.back());
-  std::vector<uint32_t> next(start_.begin(), start_.end() - 1);
+  bucketed_ = grupos::ZeroedArray<CompraFechada>(start_.back());
+  RowNumbers next(start_.begin(), start_.end() - 1);
   for (uint32_t r = 0; r < group_of.size(); ++r) {
     if (group_of[r] == kLeftOut) continue;
     const int64_t seconds = leer_fecha_celda(compras_.cell(r, cols_.fecha))->seconds();
@@ -171,6 +172,9 @@ Result<CustomerTable> procesar_datos_clientes(const PurchaseTable& compras, Date
   Grouping grouping(compras, cols);
   const std::vector<uint32_t> order = grouping.in_phone_order();
   out.rows.reserve(order.size());
+  // Every record is written once, front to back: huge pages save most of the
+  // page faults that filling fresh memory costs.
+  advise_huge_pages(out.rows.data(), out.rows.capacity() * sizeof(Cliente));
   // Customers visit buckets and rows all over memory: load a bucket well
   // ahead, and the cells its earliest purchase will need a little later.
   constexpr size_t kFar = 16, kNear = 8;

@@ -55,7 +55,7 @@ void PurchaseTable::append_row(std::span<const CellRef> cells) {
 PurchaseTable::Word& PurchaseTable::new_word() {
   if (words_ % kWordsPerBlock == 0) {
     blocks_.emplace_back();
-    blocks_.back().reserve(kWordsPerBlock);
+    if (blocks_.size() > 1) blocks_.back().reserve(kWordsPerBlock);
   }
   ++words_;
   return blocks_.back().emplace_back();
@@ -94,9 +94,10 @@ PurchaseTable::Word PurchaseTable::store_text(std::string_view text) {
     return make_word(kText, (kWholeChunk << kLengthShift) | (chunk << kChunkShift));
   }
   if (chunks_.empty() || chunks_.back().capacity() - chunks_.back().size() < text.size()) {
-    chunks_.emplace_back().reserve(kChunkBytes);
+    const size_t doubled = chunks_.empty() ? kFirstChunkBytes : chunks_.back().capacity() * 2;
+    chunks_.emplace_back().reserve(std::clamp(doubled, kFirstChunkBytes, kChunkBytes));
   }
-  std::vector<char>& chunk = chunks_.back();
+  Chunk& chunk = chunks_.back();
   const uint64_t handle = (static_cast<uint64_t>(text.size()) << kLengthShift) |
                           (static_cast<uint64_t>(chunks_.size() - 1) << kChunkShift) | chunk.size();
   chunk.insert(chunk.end(), text.begin(), text.end());
@@ -106,7 +107,7 @@ PurchaseTable::Word PurchaseTable::store_text(std::string_view text) {
 std::string_view PurchaseTable::text_of(Word w) const {
   const uint64_t length = (w >> kLengthShift) & kWholeChunk;
   if (length == 0) return {};
-  const std::vector<char>& chunk = chunks_[(w >> kChunkShift) & kChunkMask];
+  const Chunk& chunk = chunks_[(w >> kChunkShift) & kChunkMask];
   if (length == kWholeChunk) return std::string_view(chunk.data(), chunk.size());
   return std::string_view(chunk.data() + (w & kOffsetMask), length);
 }

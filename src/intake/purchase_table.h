@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/cell.h"
+#include "base/huge_pages.h"
 
 namespace vt {
 
@@ -61,8 +62,12 @@ class PurchaseTable {
   //   date-time seconds, when they fit in 61 bits; else an index into `wide_`
   //   boolean   0 or 1
   using Word = uint64_t;
-  static constexpr size_t kWordsPerBlock = size_t{1} << 16;
-  static constexpr size_t kChunkBytes = size_t{1} << 20;
+  using Block = std::vector<Word, HugePageAllocator<Word>>;
+  using Chunk = std::vector<char, HugePageAllocator<char>>;
+  // One huge page each; the offset field of a text word spans one chunk.
+  static constexpr size_t kWordsPerBlock = kHugePageBytes / sizeof(Word);
+  static constexpr size_t kChunkBytes = kHugePageBytes;
+  static constexpr size_t kFirstChunkBytes = size_t{64} << 10;
 
   Word& new_word();
   Word word(size_t index) const { return blocks_[index / kWordsPerBlock][index % kWordsPerBlock]; }
@@ -74,10 +79,12 @@ class PurchaseTable {
   std::vector<std::string> headings_;
   size_t rows_ = 0;
   size_t words_ = 0;
-  // Blocks are reserved to their full size once and chunks to their capacity:
-  // neither ever reallocates, which keeps peak memory near the data size.
-  std::vector<std::vector<Word>> blocks_;
-  std::vector<std::vector<char>> chunks_;
+  // A small table stays small: the first block grows as rows come, later
+  // blocks are reserved to their full size at once; chunks start small and
+  // double up to kChunkBytes, each reserved to its capacity and never
+  // reallocated, so texts never move. Large blocks and chunks are huge pages.
+  std::vector<Block> blocks_;
+  std::vector<Chunk> chunks_;
   std::vector<uint64_t> wide_;
 };
 

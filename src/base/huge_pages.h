@@ -1,0 +1,52 @@
+// Large arrays backed by transparent huge pages where the system offers them.
+//
+// Filling fresh memory costs one page fault per 4 KiB page; a 2 MiB huge page
+// costs one fault for 512 of them. Arrays of at least kHugePageBytes are
+// mapped 2 MiB-aligned and advised as huge-page memory; smaller ones, and any
+// system that refuses the advice, get ordinary memory with the same contract.
+#pragma once
+
+#include <cstddef>
+#include <new>
+
+namespace vt {
+
+inline constexpr size_t kHugePageBytes = size_t{2} << 20;
+
+// Advises the whole 2 MiB-aligned stretches inside [data, data + bytes) as
+// huge-page memory. Only a hint: memory and contents are unchanged, and the
+// call does nothing where huge pages are unavailable. `data` must lie in
+// memory mapped by the system (any large heap block does).
+void advise_huge_pages(void* data, size_t bytes);
+
+// Zero-filled memory of `bytes` bytes (at least one), 2 MiB-aligned and
+// advised as huge pages when `bytes` is at least kHugePageBytes. Throws
+// std::bad_alloc when the memory is not available. Release with
+// release_huge_array and the same `bytes`.
+void* allocate_huge_array(size_t bytes);
+void release_huge_array(void* data, size_t bytes) noexcept;
+
+// A standard allocator over allocate_huge_array for containers that grow
+// large (purchase table blocks, text chunks): small requests take ordinary
+// memory, large ones huge pages. Stateless; all instances are equal.
+template <class T>
+struct HugePageAllocator {
+  using value_type = T;
+
+  HugePageAllocator() = default;
+  template <class U>
+  HugePageAllocator(const HugePageAllocator<U>&) noexcept {}
+
+  T* allocate(size_t n) {
+    if (n > static_cast<size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(allocate_huge_array(n * sizeof(T)));
+  }
+  void deallocate(T* p, size_t n) noexcept { release_huge_array(p, n * sizeof(T)); }
+
+  template <class U>
+  friend bool operator==(const HugePageAllocator&, const HugePageAllocator<U>&) {
+    return true;
+  }
+};
+
+}  // namespace vt

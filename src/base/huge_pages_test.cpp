@@ -1,0 +1,49 @@
+#include "base/huge_pages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace vt {
+namespace {
+
+TEST(HugePages, ArraysAreZeroedWritableAndLargeOnesAligned) {
+  for (size_t bytes : {size_t{1}, size_t{4096}, kHugePageBytes - 1, kHugePageBytes,
+                       kHugePageBytes * 2 + 12345}) {
+    SCOPED_TRACE(bytes);
+    auto* p = static_cast<unsigned char*>(allocate_huge_array(bytes));
+    ASSERT_NE(p, nullptr);
+    if (bytes >= kHugePageBytes) {
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % kHugePageBytes, 0u);
+    }
+    EXPECT_EQ(p[0], 0);
+    EXPECT_EQ(p[bytes - 1], 0);
+    EXPECT_EQ(p[bytes / 2], 0);
+    std::memset(p, 0xAB, bytes);
+    EXPECT_EQ(p[bytes - 1], 0xAB);
+    release_huge_array(p, bytes);
+  }
+}
+
+TEST(HugePages, VectorsGrowAcrossTheThresholdKeepingTheirContents) {
+  std::vector<uint64_t, HugePageAllocator<uint64_t>> v;
+  const size_t n = kHugePageBytes / sizeof(uint64_t) * 3;
+  for (size_t i = 0; i < n; ++i) v.push_back(i * 7);
+  for (size_t i = 0; i < n; i += 4099) ASSERT_EQ(v[i], i * 7);
+  auto copy = v;
+  EXPECT_EQ(copy, v);
+}
+
+TEST(HugePages, AdviceOnAnyHeapRangeLeavesItsContents) {
+  std::vector<char> block(kHugePageBytes * 2 + 3, 'x');
+  advise_huge_pages(block.data() + 1, block.size() - 1);
+  advise_huge_pages(block.data(), 10);
+  advise_huge_pages(nullptr, 0);
+  EXPECT_EQ(block.front(), 'x');
+  EXPECT_EQ(block.back(), 'x');
+}
+
+}  // namespace
+}  // namespace vt
