@@ -77,8 +77,9 @@ class ZeroedArray {
 
 // Phone text -> dense group number by open addressing. Each slot holds the
 // key itself, so a lookup of a phone of up to 16 bytes touches one slot and
-// no text: grouping costs one cache line per purchase and allocates per
-// customer, never per purchase.
+// no text: grouping costs one cache line per purchase (slots never straddle
+// two) and allocates per customer, never per purchase. Each slot also counts
+// the purchases of its phone.
 class PhoneGroups {
  public:
   // Sized for `rows` purchases of about four each; grows when needed.
@@ -95,11 +96,12 @@ class PhoneGroups {
       Slot& slot = slots_[i];
       if (slot.group == 0) {
         first_rows_.push_back(row);
-        slot = {key.hi, key.lo, key.len, static_cast<uint32_t>(first_rows_.size())};
+        slot = {key.hi, key.lo, key.len, static_cast<uint32_t>(first_rows_.size()), 1};
         return slot.group - 1;
       }
       if (slot.key() == key &&
           (key.is_whole() || text_of_row(first_rows_[slot.group - 1]) == phone)) {
+        ++slot.count;
         return slot.group - 1;
       }
     }
@@ -114,19 +116,21 @@ class PhoneGroups {
   // The first row that showed each phone, by group.
   const std::vector<uint32_t>& first_rows() const { return first_rows_; }
 
-  // Visits (key, group) of every phone.
+  // Visits (key, group, number of lookups that found it) of every phone.
   template <class Visit>
   void for_each(Visit visit) const {
     for (size_t i = 0; i < capacity_; ++i) {
-      if (slots_[i].group != 0) visit(slots_[i].key(), slots_[i].group - 1);
+      const Slot& s = slots_[i];
+      if (s.group != 0) visit(s.key(), s.group - 1, s.count);
     }
   }
 
  private:
-  struct Slot {
+  struct alignas(32) Slot {
     uint64_t hi, lo;
     uint32_t len;
     uint32_t group;  // group + 1; 0 is free
+    uint32_t count;
     PhoneKey key() const { return {hi, lo, len}; }
   };
 

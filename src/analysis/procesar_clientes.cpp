@@ -93,7 +93,9 @@ class Grouping {
   grupos::ZeroedArray<CompraFechada> bucketed_{0};
 };
 
-// Numbers the phones and counts their purchases (into start_, shifted by one).
+// Numbers the phones and counts their purchases (into start_, shifted by one;
+// the counts are gathered from the phone slots, which each lookup touches
+// anyway, rather than from a second array indexed at random).
 // Returns each row's group, or kLeftOut.
 RowNumbers Grouping::number_phones() {
   const uint32_t rows = static_cast<uint32_t>(compras_.row_count());
@@ -113,11 +115,10 @@ RowNumbers Grouping::number_phones() {
     std::string_view phone = phone_text(compras_.cell(r, cols_.telefono), scratch);
     if (trim(phone).empty()) continue;
     if (!leer_fecha_celda(compras_.cell(r, cols_.fecha))) continue;
-    const uint32_t g = phones_.group_of(phone, r, text_of_row);
-    if (g + 1 == start_.size()) start_.push_back(0);
-    ++start_[g + 1];
-    group_of[r] = g;
+    group_of[r] = phones_.group_of(phone, r, text_of_row);
   }
+  start_.assign(phones_.size() + 1, 0);
+  phones_.for_each([&](const PhoneKey&, uint32_t g, uint32_t count) { start_[g + 1] = count; });
   return group_of;
 }
 
@@ -139,7 +140,7 @@ std::vector<uint32_t> Grouping::in_phone_order() const {
   };
   std::vector<Sorted> sorted;
   sorted.reserve(phones_.size());
-  phones_.for_each([&](const PhoneKey& key, uint32_t g) { sorted.push_back({key, g}); });
+  phones_.for_each([&](const PhoneKey& key, uint32_t g, uint32_t) { sorted.push_back({key, g}); });
   std::sort(sorted.begin(), sorted.end(), [&](const Sorted& a, const Sorted& b) {
     return grupos::compare_phones(a.key, b.key,
                                   [&] { return phone(a.group).compare(phone(b.group)); }) < 0;
