@@ -116,8 +116,7 @@ void RetentionFidelityApp::build_action_row(const std::string& parent) {
   tk::pack(tk, action_frame, {"-fill", "x", "-pady", tk::list({10, 0})});
 
   std::string main_buttons_frame = tk::create(tk, "ttk::frame", action_frame);
-  tk::pack(tk, main_buttons_frame,
-           {"-side", "left", "-fill", "x", "-expand", 1, "-padx", tk::list({0, 10})});
+  tk::pack(tk, main_buttons_frame, {"-side", "top", "-fill", "x", "-expand", 1});
 
   // The active colours equal the hover colours: a classic button under the
   // pointer is drawn with its active background, not its background.
@@ -187,7 +186,9 @@ void RetentionFidelityApp::build_action_row(const std::string& parent) {
   tk.call({"bind", main_btn, "<Leave>", tk.create_callback(on_leave_main)});
 
   std::string secondary_frame = tk::create(tk, "ttk::frame", action_frame);
-  tk::pack(tk, secondary_frame, {"-side", "right"});
+  // On a row of their own under the main buttons: at the window's default
+  // width one row cannot hold both groups whole.
+  tk::pack(tk, secondary_frame, {"-side", "top", "-anchor", "e", "-pady", tk::list({10, 0})});
   // The three exports are wired by the reports subsystem.
   for (const char* text : {"📄 Descargar informe", "📱 Descargar números", "💾 Guardar borrador"}) {
     tk::pack(tk,
