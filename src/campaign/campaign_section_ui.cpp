@@ -118,31 +118,19 @@ void RetentionFidelityApp::build_action_row(const std::string& parent) {
   std::string main_buttons_frame = tk::create(tk, "ttk::frame", action_frame);
   tk::pack(tk, main_buttons_frame, {"-side", "top", "-fill", "x", "-expand", 1});
 
-  // The active colours equal the hover colours: a classic button under the
+  // The two big classic buttons: white bold text on a colour, two lines high.
+  // Their active colours equal the hover colours: a classic button under the
   // pointer is drawn with its active background, not its background.
-  verify_btn = tk::create(tk, "button", main_buttons_frame,
-                          {"-text",
-                           "🔍 VERIFICAR SESIÓN ACTIVA",
-                           "-font",
-                           tk::font(main_font, 12, {"bold"}),
-                           "-bg",
-                           VERIFY_COLOR,
-                           "-fg",
-                           "white",
-                           "-activebackground",
-                           "#1976D2",
-                           "-activeforeground",
-                           "white",
-                           "-bd",
-                           0,
-                           "-relief",
-                           "flat",
-                           "-height",
-                           2,
-                           "-cursor",
-                           "hand2",
-                           "-command",
-                           tk.create_callback([this] { verificar_sesion_activa(); })});
+  auto big_button = [&](const char* text, int size, const std::string& color,
+                        const std::string& hover) {
+    return tk::create(tk, "button", main_buttons_frame,
+                      {"-text", text, "-font", tk::font(main_font, size, {"bold"}), "-bg", color,
+                       "-fg", "white", "-activebackground", hover, "-activeforeground", "white",
+                       "-bd", 0, "-relief", "flat", "-height", 2, "-cursor", "hand2"});
+  };
+  verify_btn = big_button("🔍 VERIFICAR SESIÓN ACTIVA", 12, VERIFY_COLOR, "#1976D2");
+  tk::configure(tk, verify_btn,
+                {"-command", tk.create_callback([this] { verificar_sesion_activa(); })});
   tk::pack(tk, verify_btn,
            {"-side", "left", "-fill", "x", "-expand", 1, "-padx", tk::list({0, 5})});
   auto on_enter_verify = [this] { tk::configure(tk, verify_btn, {"-bg", "#1976D2"}); };
@@ -151,29 +139,8 @@ void RetentionFidelityApp::build_action_row(const std::string& parent) {
   tk.call({"bind", verify_btn, "<Leave>", tk.create_callback(on_leave_verify)});
 
   // Its command, the send flow, is wired by the dispatch subsystem.
-  main_btn = tk::create(tk, "button", main_buttons_frame,
-                        {"-text",
-                         "🚀 ENVIAR POR WHATSAPP A 0 CLIENTES",
-                         "-font",
-                         tk::font(main_font, 14, {"bold"}),
-                         "-bg",
-                         PRIMARY_COLOR,
-                         "-fg",
-                         "white",
-                         "-activebackground",
-                         DARK_PURPLE,
-                         "-activeforeground",
-                         "white",
-                         "-bd",
-                         0,
-                         "-relief",
-                         "flat",
-                         "-height",
-                         2,
-                         "-cursor",
-                         "hand2",
-                         "-state",
-                         "disabled"});
+  main_btn = big_button("🚀 ENVIAR POR WHATSAPP A 0 CLIENTES", 14, PRIMARY_COLOR, DARK_PURPLE);
+  tk::configure(tk, main_btn, {"-state", "disabled"});
   tk::pack(tk, main_btn, {"-side", "left", "-fill", "x", "-expand", 1, "-padx", tk::list({5, 0})});
   auto main_enabled = [this] { return tk::cget(tk, main_btn, "-state") != "disabled"; };
   auto on_enter_main = [this, main_enabled] {
