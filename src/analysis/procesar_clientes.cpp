@@ -58,45 +58,43 @@ bool antes(const CompraFechada& a, const CompraFechada& b) {
 }
 
 // The purchases that take part (a phone that is not blank and a readable
-// date), grouped by exact phone text: groups numbered in order of first
-// appearance, each group's purchases in table order.
+// date), grouped by exact phone text: customer k is the k-th phone in byte
+// order, its purchases in table order. Buckets are laid out in that order, so
+// that building the records walks them front to back.
 class Grouping {
  public:
   Grouping(const PurchaseTable& compras, const Columnas& cols)
       : compras_(compras), cols_(cols), phones_(compras.row_count()) {
     RowNumbers group_of = number_phones();
-    if (phones_.size() > 0) bucket(group_of);
+    if (phones_.size() == 0) return;
+    RowNumbers next = sort_phones();
+    bucket(group_of, next);
   }
 
-  size_t size() const { return phones_.size(); }
-  std::span<CompraFechada> purchases(uint32_t g) {
-    return {&bucketed_[start_[g]], start_[g + 1] - start_[g]};
+  size_t size() const { return first_rows_.size(); }
+  std::span<CompraFechada> purchases(size_t k) {
+    return {&bucketed_[start_[k]], start_[k + 1] - start_[k]};
   }
-  std::string phone(uint32_t g) const {
-    return texto(compras_.cell(phones_.first_rows()[g], cols_.telefono));
-  }
-  uint32_t first_row(uint32_t g) const { return phones_.first_rows()[g]; }
-
-  // The groups in byte order of their phone texts.
-  std::vector<uint32_t> in_phone_order() const;
+  std::string phone(size_t k) const { return texto(compras_.cell(first_rows_[k], cols_.telefono)); }
+  uint32_t first_row(size_t k) const { return first_rows_[k]; }
 
  private:
   static constexpr uint32_t kLeftOut = UINT32_MAX;
 
   RowNumbers number_phones();
-  void bucket(const RowNumbers& group_of);
+  RowNumbers sort_phones();
+  void bucket(const RowNumbers& group_of, RowNumbers& next);
 
   const PurchaseTable& compras_;
   const Columnas cols_;
   PhoneGroups phones_;
-  RowNumbers start_{0};  // first purchase of each group in `bucketed_`
+  RowNumbers start_{0};      // first purchase of each customer in `bucketed_`
+  RowNumbers first_rows_;    // the first row that showed each customer's phone
   grupos::ZeroedArray<CompraFechada> bucketed_{0};
 };
 
-// Numbers the phones and counts their purchases (into start_, shifted by one;
-// the counts are gathered from the phone slots, which each lookup touches
-// anyway, rather than from a second array indexed at random).
-// Returns each row's group, or kLeftOut.
+// Numbers the phones (in order of first appearance) and counts their
+// purchases in the phone slots. Returns each row's group, or kLeftOut.
 RowNumbers Grouping::number_phones() {
   const uint32_t rows = static_cast<uint32_t>(compras_.row_count());
   RowNumbers group_of(rows, kLeftOut);
@@ -117,37 +115,44 @@ RowNumbers Grouping::number_phones() {
     if (!leer_fecha_celda(compras_.cell(r, cols_.fecha))) continue;
     group_of[r] = phones_.group_of(phone, r, text_of_row);
   }
-  start_.assign(phones_.size() + 1, 0);
-  phones_.for_each([&](const PhoneKey&, uint32_t g, uint32_t count) { start_[g + 1] = count; });
   return group_of;
 }
 
-void Grouping::bucket(const RowNumbers& group_of) {
-  for (size_t g = 0; g < phones_.size(); ++g) start_[g + 1] += start_[g];
+// Sorts the distinct phones, then lays out the customers' buckets in that
+// order (start_, first_rows_). Returns, by group, where its bucket begins.
+RowNumbers Grouping::sort_phones() {
+  struct Sorted {
+    PhoneKey key;
+    uint32_t first_row, count, group;
+  };
+  std::vector<Sorted, HugePageAllocator<Sorted>> sorted;
+  sorted.reserve(phones_.size());
+  const std::vector<uint32_t>& first_rows = phones_.first_rows();
+  phones_.for_each([&](const PhoneKey& key, uint32_t g, uint32_t count) {
+    sorted.push_back({key, first_rows[g], count, g});
+  });
+  auto text = [&](const Sorted& s) { return texto(compras_.cell(s.first_row, cols_.telefono)); };
+  std::sort(sorted.begin(), sorted.end(), [&](const Sorted& a, const Sorted& b) {
+    return grupos::compare_phones(a.key, b.key, [&] { return text(a).compare(text(b)); }) < 0;
+  });
+  RowNumbers next(sorted.size());
+  start_.resize(sorted.size() + 1);
+  first_rows_.resize(sorted.size());
+  for (size_t k = 0; k < sorted.size(); ++k) {
+    next[sorted[k].group] = start_[k];
+    start_[k + 1] = start_[k] + sorted[k].count;
+    first_rows_[k] = sorted[k].first_row;
+  }
+  return next;
+}
+
+void Grouping::bucket(const RowNumbers& group_of, RowNumbers& next) {
   bucketed_ = grupos::ZeroedArray<CompraFechada>(start_.back());
-  RowNumbers next(start_.begin(), start_.end() - 1);
   for (uint32_t r = 0; r < group_of.size(); ++r) {
     if (group_of[r] == kLeftOut) continue;
     const int64_t seconds = leer_fecha_celda(compras_.cell(r, cols_.fecha))->seconds();
     bucketed_[next[group_of[r]]++] = {seconds, r};
   }
-}
-
-std::vector<uint32_t> Grouping::in_phone_order() const {
-  struct Sorted {
-    PhoneKey key;
-    uint32_t group;
-  };
-  std::vector<Sorted> sorted;
-  sorted.reserve(phones_.size());
-  phones_.for_each([&](const PhoneKey& key, uint32_t g, uint32_t) { sorted.push_back({key, g}); });
-  std::sort(sorted.begin(), sorted.end(), [&](const Sorted& a, const Sorted& b) {
-    return grupos::compare_phones(a.key, b.key,
-                                  [&] { return phone(a.group).compare(phone(b.group)); }) < 0;
-  });
-  std::vector<uint32_t> order(sorted.size());
-  for (size_t i = 0; i < sorted.size(); ++i) order[i] = sorted[i].group;
-  return order;
 }
 
 void nombres(const PurchaseTable& compras, const Columnas& cols, uint32_t row, Cliente& c) {
@@ -171,29 +176,27 @@ Result<CustomerTable> procesar_datos_clientes(const PurchaseTable& compras, Date
   if (compras.row_count() >= UINT32_MAX) return make_error("demasiadas compras");
 
   Grouping grouping(compras, cols);
-  const std::vector<uint32_t> order = grouping.in_phone_order();
-  out.rows.reserve(order.size());
+  const size_t n = grouping.size();
+  out.rows.reserve(n);
   // Every record is written once, front to back: huge pages save most of the
   // page faults that filling fresh memory costs.
   advise_huge_pages(out.rows.data(), out.rows.capacity() * sizeof(Cliente));
-  // Customers visit buckets and rows all over memory: load a bucket well
-  // ahead, and the cells its earliest purchase will need a little later.
-  constexpr size_t kFar = 16, kNear = 8;
-  for (size_t k = 0; k < order.size(); ++k) {
-    if (k + kFar < order.size()) __builtin_prefetch(grouping.purchases(order[k + kFar]).data());
-    if (k + kNear < order.size()) {
-      const uint32_t g = order[k + kNear];
-      std::span<const CompraFechada> ahead = grouping.purchases(g);
+  // Buckets come in order, but the rows they name are all over the table:
+  // load the cells of a customer's earliest purchase a few customers ahead.
+  constexpr size_t kAhead = 8;
+  for (size_t k = 0; k < n; ++k) {
+    if (k + kAhead < n) {
+      std::span<const CompraFechada> ahead = grouping.purchases(k + kAhead);
       const uint32_t row = std::min_element(ahead.begin(), ahead.end(), antes)->row;
       for (size_t col : {cols.nombre, cols.apellido, cols.correo}) compras.prefetch(row, col);
-      compras.prefetch(grouping.first_row(g), cols.telefono);
+      compras.prefetch(grouping.first_row(k + kAhead), cols.telefono);
     }
-    std::span<CompraFechada> purchases = grouping.purchases(order[k]);
+    std::span<CompraFechada> purchases = grouping.purchases(k);
     // Sorting by (date, row) is a stable sort by date: equal dates keep table
     // order, and the first purchase gives the names.
     std::sort(purchases.begin(), purchases.end(), antes);
     Cliente& c = out.rows.emplace_back();
-    c.Telefono = grouping.phone(order[k]);
+    c.Telefono = grouping.phone(k);
     nombres(compras, cols, purchases.front().row, c);
     calcular_metricas(purchases, hoy, c);
   }
