@@ -21,6 +21,9 @@
 //            scanning thread needs no more CPU than the floor); wall time is
 //            what the user waits and what the target is about.
 // The target: reader <= 1.5 x floor and peak < 300 MB on 1,000,000 rows.
+// The first line says how many CPUs two busy threads get on the machine at
+// that moment: the reader needs two to overlap inflating and scanning; with
+// one, its wall time is the sum of both whatever the code does.
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -34,6 +37,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/cell.h"
@@ -99,6 +103,23 @@ double peak_resident_mb() {
   }
   if (status != nullptr) std::fclose(status);
   return kb / 1024.0;
+}
+
+// How many CPUs two busy threads get at the moment, from 1 to 2: the reader
+// inflates and scans on two threads, so on a machine that gives a process
+// one CPU its wall time is the sum of both and cannot approach the floor.
+double available_parallelism() {
+  auto busy = [] {
+    const double until = thread_cpu_seconds() + 0.15;
+    volatile uint64_t x = 0;
+    while (thread_cpu_seconds() < until) x = x + 1;
+  };
+  const double cpu_before = process_cpu_seconds();
+  auto start = std::chrono::steady_clock::now();
+  std::thread other(busy);
+  busy();
+  other.join();
+  return (process_cpu_seconds() - cpu_before) / seconds_since(start);
 }
 
 // The child's side: read the workbook, print rows, cells and seconds.
@@ -193,6 +214,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dir);
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
 
+  std::printf("two busy threads get %.2f CPUs on this machine now\n", available_parallelism());
   std::printf("%9s %7s %8s %9s %9s %9s %9s %9s %7s %9s %9s %8s\n", "rows", "strings", "file MB",
               "sheet MB", "shared MB", "floor s", "floor cpu", "reader s", "ratio", "reader cpu",
               "scan cpu", "peak MB");

@@ -44,15 +44,25 @@ void InflatePipeline::release(const Chunk& chunk) {
 
 int InflatePipeline::take_free_buffer() {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (free_.empty() && buffers_.size() < kBuffers) {
+  // The largest free buffer; while only small ones are free and the pool may
+  // grow, a larger one is made, so that a long part soon moves in full chunks.
+  auto largest = std::max_element(free_.begin(), free_.end(), [this](int a, int b) {
+    return buffers_[static_cast<size_t>(a)].capacity < buffers_[static_cast<size_t>(b)].capacity;
+  });
+  const bool small =
+      largest == free_.end() || buffers_[static_cast<size_t>(*largest)].capacity < kChunkSize;
+  if (small && buffers_.size() < kBuffers) {
     const size_t capacity = std::min(kFirstChunkSize << buffers_.size(), kChunkSize);
     buffers_.push_back(Buffer{std::unique_ptr<char[]>(new char[kHeadroom + capacity]), capacity});
     return static_cast<int>(buffers_.size() - 1);
   }
   changed_.wait(lock, [this] { return cancelled_ || !free_.empty(); });
   if (cancelled_) return -1;
-  int buffer = free_.back();
-  free_.pop_back();
+  largest = std::max_element(free_.begin(), free_.end(), [this](int a, int b) {
+    return buffers_[static_cast<size_t>(a)].capacity < buffers_[static_cast<size_t>(b)].capacity;
+  });
+  const int buffer = *largest;
+  free_.erase(largest);
   return buffer;
 }
 
