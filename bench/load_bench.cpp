@@ -24,7 +24,9 @@
 //
 // --generated feeds rows made by a deterministic generator straight to the
 // builder (no workbook, no reader), to see the cleaning and analysis alone;
-// "feed" is the cost of making the rows. All on one thread, its figures are
+// "feed" is the cost of making the rows; "copy" (not in the total) is one
+// copy of the segmented customer table, what handing it over by value costs
+// the application. All on one thread, its figures are
 // that thread's CPU seconds, which a busy machine disturbs less than wall time.
 #include <spawn.h>
 #include <sys/wait.h>
@@ -98,15 +100,15 @@ double inflate_floor(const std::string& path) {
 }
 
 struct Figures {
-  double floor = 0, feed = 0, read = 0, customers = 0, segment = 0, cpu = 0, peak = 0;
+  double floor = 0, feed = 0, read = 0, customers = 0, segment = 0, copy = 0, cpu = 0, peak = 0;
   size_t purchases = 0, clients = 0;
   double total() const { return read + customers + segment; }
 };
 
 // Customer records, then score and segments, as the analysis chain runs them,
-// timed by `now`.
+// timed by `now`; with `copy`, then the peak so far and one copy of the table.
 template <class Now>
-bool analyse(const PurchaseTable& compras, Figures& f, Now now) {
+bool analyse(const PurchaseTable& compras, Figures& f, Now now, bool copy = false) {
   double start = now();
   Result<CustomerTable> clientes = procesar_datos_clientes(compras, kHoy);
   f.customers = now() - start;
@@ -117,6 +119,13 @@ bool analyse(const PurchaseTable& compras, Figures& f, Now now) {
   std::string resumen = texto_resumen_segmentacion(r.clientes);
   f.segment = now() - start;
   f.clients = static_cast<size_t>(counts.total);
+  if (copy) {
+    f.peak = peak_resident_mb();
+    start = now();
+    CustomerTable copied = r.clientes;
+    f.copy = now() - start;
+    if (copied.size() != r.clientes.size()) return false;
+  }
   return resumen.empty() == r.clientes.empty();
 }
 
@@ -284,8 +293,8 @@ class RowSource {
 };
 
 int run_generated(const std::vector<int64_t>& sizes) {
-  std::printf("%9s %9s %7s %7s %7s %7s %7s %8s\n", "rows", "customers", "feed", "clean", "cust",
-              "segm", "total", "peak MB");
+  std::printf("%9s %9s %7s %7s %7s %7s %7s %7s %8s\n", "rows", "customers", "feed", "clean",
+              "cust", "segm", "total", "copy", "peak MB");
   for (int64_t rows : sizes) {
     std::fflush(stdout);
     const pid_t pid = fork();  // the parent holds next to nothing: VmHWM stays the child's
@@ -302,9 +311,10 @@ int run_generated(const std::vector<int64_t>& sizes) {
       for (int64_t i = 0; i < rows; ++i) builder->add_row(source.row(i));
       PurchaseTable compras = std::move(*builder).finish();
       f.read = now() - start;
-      if (bytes == 0 || !analyse(compras, f, now)) _exit(1);
-      std::printf("%9lld %9zu %7.3f %7.3f %7.3f %7.3f %7.3f %8.1f\n", static_cast<long long>(rows),
-                  f.clients, f.feed, f.read, f.customers, f.segment, f.total(), peak_resident_mb());
+      if (bytes == 0 || !analyse(compras, f, now, true)) _exit(1);
+      std::printf("%9lld %9zu %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %8.1f\n",
+                  static_cast<long long>(rows), f.clients, f.feed, f.read, f.customers, f.segment,
+                  f.total(), f.copy, f.peak);
       std::fflush(stdout);
       _exit(0);
     }

@@ -63,6 +63,15 @@ struct CustomerTable {
   std::vector<Cliente> rows;
   bool segmentado = false;  // `Segmento` and `ScoreRFM` hold values
 
+  CustomerTable() = default;
+  // A copy's records land in huge-page memory where the system offers it:
+  // copying a quarter of a million records into fresh 4 KiB pages would
+  // otherwise pay a page fault every 14 records.
+  CustomerTable(const CustomerTable& other);
+  CustomerTable& operator=(const CustomerTable& other);
+  CustomerTable(CustomerTable&&) noexcept = default;
+  CustomerTable& operator=(CustomerTable&&) noexcept = default;
+
   bool empty() const { return rows.empty(); }
   size_t size() const { return rows.size(); }
 };
