@@ -48,6 +48,36 @@ inline std::string billion_laughs() {
   return dtd + "]>";
 }
 
+inline void append_le(std::string& out, uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
+}
+
+// The archive with its end records replaced by zip64 ones that declare
+// 2^36 entries.
+inline std::string with_zip64_entry_count(const std::string& zip) {
+  const size_t end_record = zip.rfind(std::string("PK\x05\x06", 4));
+  auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(zip[at + i]);
+    return v;
+  };
+  const uint64_t directory_size = u32(end_record + 12), directory_offset = u32(end_record + 16);
+  std::string out = zip.substr(0, end_record);
+  const uint64_t record64 = out.size();
+  const uint64_t entries = uint64_t{1} << 36;
+  append_le(out, 0x06064b50, 4);  // zip64 end of central directory record
+  append_le(out, 44, 8);
+  append_le(out, 45, 2), append_le(out, 45, 2), append_le(out, 0, 4), append_le(out, 0, 4);
+  append_le(out, entries, 8), append_le(out, entries, 8);
+  append_le(out, directory_size, 8), append_le(out, directory_offset, 8);
+  append_le(out, 0x07064b50, 4);  // its locator
+  append_le(out, 0, 4), append_le(out, record64, 8), append_le(out, 1, 4);
+  append_le(out, 0x06054b50, 4);  // end of central directory, pointing at zip64
+  append_le(out, 0, 4), append_le(out, 0xFFFF, 2), append_le(out, 0xFFFF, 2);
+  append_le(out, 0xFFFFFFFF, 4), append_le(out, 0xFFFFFFFF, 4), append_le(out, 0, 2);
+  return out;
+}
+
 inline std::string with_workbook_part(const std::string& workbook) {
   std::vector<ZipEntry> entries = xlsx_entries({.sheet_data = heading_row()});
   for (ZipEntry& entry : entries) {
@@ -215,6 +245,8 @@ inline std::vector<HostileCase> hostile_corpus() {
     bytes[end_record + 8] = bytes[end_record + 9] = bytes[end_record + 10] =
         bytes[end_record + 11] = '\xFF';
     cases.push_back({"declared_entry_count_huge", bytes, "no es un libro de Excel válido"});
+    cases.push_back({"zip64_declared_entry_count_huge", with_zip64_entry_count(fine),
+                     "no es un libro de Excel válido"});
   }
   {
     std::string compound(512, '\0');
