@@ -293,8 +293,8 @@ class RowSource {
 };
 
 int run_generated(const std::vector<int64_t>& sizes) {
-  std::printf("%9s %9s %7s %7s %7s %7s %7s %7s %8s\n", "rows", "customers", "feed", "clean",
-              "cust", "segm", "total", "copy", "peak MB");
+  std::printf("%9s %9s %7s %7s %7s %7s %7s %7s %8s\n", "rows", "customers", "feed", "clean", "cust",
+              "segm", "total", "copy", "peak MB");
   for (int64_t rows : sizes) {
     std::fflush(stdout);
     const pid_t pid = fork();  // the parent holds next to nothing: VmHWM stays the child's

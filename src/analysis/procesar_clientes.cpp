@@ -88,8 +88,8 @@ class Grouping {
   const PurchaseTable& compras_;
   const Columnas cols_;
   PhoneGroups phones_;
-  RowNumbers start_{0};      // first purchase of each customer in `bucketed_`
-  RowNumbers first_rows_;    // the first row that showed each customer's phone
+  RowNumbers start_{0};    // first purchase of each customer in `bucketed_`
+  RowNumbers first_rows_;  // the first row that showed each customer's phone
   grupos::ZeroedArray<CompraFechada> bucketed_{0};
 };
 

@@ -21,7 +21,8 @@ bool wants_huge_pages(size_t bytes) {
 void advise_huge_pages(void* data, size_t bytes) {
 #ifdef MADV_HUGEPAGE
   const uintptr_t begin = round_up(reinterpret_cast<uintptr_t>(data), kHugePageBytes);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) / kHugePageBytes * kHugePageBytes;
+  const uintptr_t end =
+      (reinterpret_cast<uintptr_t>(data) + bytes) / kHugePageBytes * kHugePageBytes;
   // Refusal (no huge-page support, a kernel without the advice) leaves
   // ordinary pages, which is correct, only slower to fill.
   if (begin < end) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);

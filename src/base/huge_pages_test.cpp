@@ -10,8 +10,8 @@ namespace vt {
 namespace {
 
 TEST(HugePages, ArraysAreZeroedWritableAndLargeOnesAligned) {
-  for (size_t bytes : {size_t{1}, size_t{4096}, kHugePageBytes - 1, kHugePageBytes,
-                       kHugePageBytes * 2 + 12345}) {
+  for (size_t bytes :
+       {size_t{1}, size_t{4096}, kHugePageBytes - 1, kHugePageBytes, kHugePageBytes * 2 + 12345}) {
     SCOPED_TRACE(bytes);
     auto* p = static_cast<unsigned char*>(allocate_huge_array(bytes));
     ASSERT_NE(p, nullptr);
