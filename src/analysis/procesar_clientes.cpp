@@ -181,15 +181,24 @@ Result<CustomerTable> procesar_datos_clientes(const PurchaseTable& compras, Date
   // Every record is written once, front to back: huge pages save most of the
   // page faults that filling fresh memory costs.
   advise_huge_pages(out.rows.data(), out.rows.capacity() * sizeof(Cliente));
-  // Buckets come in order, but the rows they name are all over the table:
-  // load the cells of a customer's earliest purchase a few customers ahead.
-  constexpr size_t kAhead = 8;
+  // Buckets come in order, but the rows they name are all over the table, and
+  // their texts elsewhere again: load the cells of a customer's earliest
+  // purchase well ahead, and their texts once those cells have arrived.
+  constexpr size_t kFar = 16, kNear = 8;
+  auto earliest_row = [&](size_t k) {
+    std::span<const CompraFechada> p = grouping.purchases(k);
+    return std::min_element(p.begin(), p.end(), antes)->row;
+  };
   for (size_t k = 0; k < n; ++k) {
-    if (k + kAhead < n) {
-      std::span<const CompraFechada> ahead = grouping.purchases(k + kAhead);
-      const uint32_t row = std::min_element(ahead.begin(), ahead.end(), antes)->row;
+    if (k + kFar < n) {
+      const uint32_t row = earliest_row(k + kFar);
       for (size_t col : {cols.nombre, cols.apellido, cols.correo}) compras.prefetch(row, col);
-      compras.prefetch(grouping.first_row(k + kAhead), cols.telefono);
+      compras.prefetch(grouping.first_row(k + kFar), cols.telefono);
+    }
+    if (k + kNear < n) {
+      const uint32_t row = earliest_row(k + kNear);
+      for (size_t col : {cols.nombre, cols.apellido, cols.correo}) compras.prefetch_text(row, col);
+      compras.prefetch_text(grouping.first_row(k + kNear), cols.telefono);
     }
     std::span<CompraFechada> purchases = grouping.purchases(k);
     // Sorting by (date, row) is a stable sort by date: equal dates keep table

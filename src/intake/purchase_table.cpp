@@ -45,6 +45,11 @@ CellRef PurchaseTable::cell(size_t row, size_t column) const {
   return decode(word(row * headings_.size() + column));
 }
 
+void PurchaseTable::prefetch_text(size_t row, size_t column) const {
+  const Word w = word(row * headings_.size() + column);
+  if (kind_of(w) == kText) __builtin_prefetch(text_of(w).data());
+}
+
 void PurchaseTable::append_row(std::span<const CellRef> cells) {
   for (size_t i = 0; i < headings_.size(); ++i) {
     new_word() = i < cells.size() ? encode(cells[i]) : make_word(kEmpty, 0);

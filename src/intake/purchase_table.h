@@ -46,6 +46,11 @@ class PurchaseTable {
     __builtin_prefetch(&blocks_[i / kWordsPerBlock][i % kWordsPerBlock]);
   }
 
+  // A hint that the text of cell (row, column) will be read soon: starts
+  // loading its first bytes. Reads the cell itself, so give `prefetch` for the
+  // same cell a head start. Does nothing for cells that are not text.
+  void prefetch_text(size_t row, size_t column) const;
+
   // Appends a row, copying its texts. `cells` holds the row's cells in column
   // order; missing trailing cells are empty and extra ones are ignored.
   void append_row(std::span<const CellRef> cells);
