@@ -32,10 +32,10 @@ SheetHandler::Kind SheetHandler::classify(std::string_view local_name, int depth
       return single == 'c' ? kCell : kOther;
     case kCell:
       return single == 'v' ? kValue : local_name == "is" ? kInline : kOther;
-    case kInline:
+    case kInline:  // rPh (phonetic runs) is not text
       return single == 't' ? kInlineText : single == 'r' ? kRun : kOther;
-    case kRun:
-      return single == 't' ? kRunText : kOther;  // rPh, rPr: not text
+    case kRun:  // nor is rPr (run properties)
+      return single == 't' ? kRunText : kOther;
     default:
       return kOther;
   }
