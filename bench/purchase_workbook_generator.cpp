@@ -33,9 +33,9 @@ class Random {
   uint64_t state_;
 };
 
-Status write_rows(const std::string& path, const PurchaseWorkbookSpec& spec) {
+Status write_rows(const std::string& path, const PurchaseWorkbookShape& shape) {
   lxw_workbook_options options = {};
-  options.constant_memory = spec.strings == StringStorage::kInline ? LXW_TRUE : LXW_FALSE;
+  options.constant_memory = shape.strings == StringStorage::kInline ? LXW_TRUE : LXW_FALSE;
   lxw_workbook* workbook = workbook_new_opt(path.c_str(), &options);
   if (workbook == nullptr) return make_error("no se pudo crear " + path);
   lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Compras");
@@ -45,10 +45,10 @@ Status write_rows(const std::string& path, const PurchaseWorkbookSpec& spec) {
   const char* headings[] = {"Nombre", "Apellido", "Telefono", "Correo", "UltimaCompra"};
   for (lxw_col_t c = 0; c < 5; ++c) worksheet_write_string(sheet, 0, c, headings[c], nullptr);
 
-  Random random(spec.seed);
-  const uint64_t customers = static_cast<uint64_t>(spec.rows / 4 + 1);
+  Random random(shape.seed);
+  const uint64_t customers = static_cast<uint64_t>(shape.rows / 4 + 1);
   char phone[32], mail[96], day[16];
-  for (int64_t r = 1; r <= spec.rows; ++r) {
+  for (int64_t r = 1; r <= shape.rows; ++r) {
     const uint64_t customer = random.below(customers);
     const char* nombre = kNombres[customer % kNombres.size()];
     const char* apellido = kApellidos[(customer / kNombres.size()) % kApellidos.size()];
@@ -96,11 +96,11 @@ const char* storage_name(StringStorage storage) {
   return storage == StringStorage::kShared ? "shared" : "inline";
 }
 
-Status write_purchase_workbook(const std::string& path, const PurchaseWorkbookSpec& spec) {
+Status write_purchase_workbook(const std::string& path, const PurchaseWorkbookShape& shape) {
   // Through a temporary file: benchmarks running side by side may share the
   // generated workbooks, and must never see one half written.
   return platform::write_file_atomically(
-      path, [&](const std::string& temp) { return write_rows(temp, spec); });
+      path, [&](const std::string& temp) { return write_rows(temp, shape); });
 }
 
 }  // namespace vt::bench
