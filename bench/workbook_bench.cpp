@@ -261,7 +261,14 @@ int main(int argc, char** argv) {
       if (rows >= 1000000 && (ratio > 1.5 || peak >= 300)) all_ok = false;
     }
   }
-  std::printf("%s\n", all_ok ? "targets met (1,000,000 rows: reader <= 1.5 x floor, peak < 300 MB)"
-                             : "TARGETS MISSED");
+  const bool target_size =
+      std::any_of(sizes.begin(), sizes.end(), [](int64_t r) { return r >= 1000000; });
+  if (!all_ok) {
+    std::printf("TARGETS MISSED\n");
+  } else if (target_size) {
+    std::printf("targets met (1,000,000 rows: reader <= 1.5 x floor, peak < 300 MB)\n");
+  } else {
+    std::printf("every row read (the targets apply to 1,000,000 rows)\n");
+  }
   return all_ok ? 0 : 1;
 }
