@@ -49,6 +49,7 @@
 #include "base/cell.h"
 #include "intake/limpieza_compras.h"
 #include "platform/workbook.h"
+#include "measure.h"
 #include "purchase_workbook_generator.h"
 
 extern char** environ;
@@ -61,23 +62,6 @@ const DateTime kHoy = *DateTime::from_civil(2024, 6, 30, 12);
 
 double wall_seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double cpu_seconds(clockid_t clock) {
-  timespec ts;
-  clock_gettime(clock, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-double peak_resident_mb() {
-  std::FILE* status = std::fopen("/proc/self/status", "r");
-  char line[256];
-  double kb = 0;
-  while (status != nullptr && std::fgets(line, sizeof line, status)) {
-    if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1) break;
-  }
-  if (status != nullptr) std::fclose(status);
-  return kb / 1024.0;
 }
 
 // Inflates the parts the reader reads, one after the other, on this thread.

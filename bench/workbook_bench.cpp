@@ -42,6 +42,7 @@
 
 #include "base/cell.h"
 #include "platform/workbook.h"
+#include "measure.h"
 #include "purchase_workbook_generator.h"
 
 extern char** environ;
@@ -82,32 +83,9 @@ double inflate_floor(const std::string& path, PartSizes& sizes) {
   return seconds;
 }
 
-double process_cpu_seconds() {
-  timespec ts;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
+double process_cpu_seconds() { return cpu_seconds(CLOCK_PROCESS_CPUTIME_ID); }
+double thread_cpu_seconds() { return cpu_seconds(CLOCK_THREAD_CPUTIME_ID); }
 
-double thread_cpu_seconds() {
-  timespec ts;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-double peak_resident_mb() {
-  std::FILE* status = std::fopen("/proc/self/status", "r");
-  char line[256];
-  double kb = 0;
-  while (status != nullptr && std::fgets(line, sizeof line, status)) {
-    if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1) break;
-  }
-  if (status != nullptr) std::fclose(status);
-  return kb / 1024.0;
-}
-
-// How many CPUs two busy threads get at the moment, from 1 to 2: the reader
-// inflates and scans on two threads, so on a machine that gives a process
-// one CPU its wall time is the sum of both and cannot approach the floor.
 double available_parallelism() {
   auto busy = [] {
     const double until = thread_cpu_seconds() + 0.15;
