@@ -13,12 +13,7 @@
 namespace vt {
 namespace {
 
-constexpr size_t kClientes = 250'000;
-
-const CustomerTable& tabla() {
-  static const CustomerTable t = bench::generate_customer_table(kClientes);
-  return t;
-}
+const CustomerTable& tabla() { return bench::shared_customer_table(); }
 
 const AudienceIndex& audience_index() {
   static const AudienceIndex idx(tabla());

@@ -10,12 +10,7 @@
 namespace vt {
 namespace {
 
-constexpr size_t kClientes = 250'000;
-
-const CustomerTable& tabla() {
-  static const CustomerTable t = bench::generate_customer_table(kClientes);
-  return t;
-}
+const CustomerTable& tabla() { return bench::shared_customer_table(); }
 
 void BM_SearchIndexBuild(benchmark::State& state) {
   for (auto _ : state) {

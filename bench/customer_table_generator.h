@@ -35,4 +35,10 @@ inline CustomerTable generate_customer_table(size_t n, uint64_t seed = 42) {
   return t;
 }
 
+// The 250,000-customer table the campaign and search benchmarks share, made once.
+inline const CustomerTable& shared_customer_table() {
+  static const CustomerTable t = generate_customer_table(250'000);
+  return t;
+}
+
 }  // namespace vt::bench

@@ -72,4 +72,11 @@ inline std::string widget_with_text(tk::Interp& tk, const std::string& parent,
   return {};
 }
 
+// Picks an entry from the strategy drop-down's list, as the user does.
+inline void pick_strategy(tk::Interp& tk, const app::RetentionFidelityApp& a,
+                          const std::string& estrategia) {
+  tk.call({a.estrategia_combo, "set", estrategia});
+  tk.call({"event", "generate", a.estrategia_combo, "<<ComboboxSelected>>"});
+}
+
 }  // namespace vt::testing

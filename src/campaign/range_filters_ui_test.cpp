@@ -13,10 +13,7 @@ class CampaignRanges : public AppTest {
     AppTest::SetUp();
     pump();
   }
-  void pick(const std::string& estrategia) {
-    tk_->call({app().estrategia_combo, "set", estrategia});
-    tk_->call({"event", "generate", app().estrategia_combo, "<<ComboboxSelected>>"});
-  }
+  void pick(const std::string& estrategia) { pick_strategy(*tk_, app(), estrategia); }
   // A user's move: the slider takes the value and runs its command when idle.
   void move(const std::string& key, int value) {
     tk_->call({app().sliders.at(key), "set", value});

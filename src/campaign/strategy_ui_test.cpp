@@ -15,11 +15,7 @@ class CampaignStrategy : public AppTest {
     AppTest::SetUp();
     pump();
   }
-  // Picks an entry from the drop-down's list, as the user does.
-  void pick(const std::string& estrategia) {
-    tk_->call({app().estrategia_combo, "set", estrategia});
-    tk_->call({"event", "generate", app().estrategia_combo, "<<ComboboxSelected>>"});
-  }
+  void pick(const std::string& estrategia) { pick_strategy(*tk_, app(), estrategia); }
   std::array<bool, 4> ticks() {
     return {app().var_activos->get(), app().var_recurrentes->get(), app().var_inactivos->get(),
             app().var_premium->get()};
