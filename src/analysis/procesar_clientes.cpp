@@ -13,6 +13,7 @@
 #include "analysis/metricas_cliente.h"
 #include "base/cell.h"
 #include "base/huge_pages.h"
+#include "base/parallel.h"
 #include "base/text.h"
 #include "intake/fecha_dia_primero.h"
 #include "intake/purchase_table.h"
@@ -63,15 +64,19 @@ bool antes(const CompraFechada& a, const CompraFechada& b) {
 // that building the records walks them front to back.
 class Grouping {
  public:
+  // Numbers the phones; size() tells how many customers there are.
   Grouping(const PurchaseTable& compras, const Columnas& cols)
-      : compras_(compras), cols_(cols), phones_(compras.row_count()) {
-    RowNumbers group_of = number_phones();
+      : compras_(compras), cols_(cols), phones_(compras.row_count()), group_of_(number_phones()) {}
+
+  // Sorts the phones and lays out the buckets; before anything below.
+  void arrange() {
     if (phones_.size() == 0) return;
     RowNumbers next = sort_phones();
-    bucket(group_of, next);
+    bucket(next);
+    group_of_ = RowNumbers();
   }
 
-  size_t size() const { return first_rows_.size(); }
+  size_t size() const { return phones_.size(); }
   std::span<CompraFechada> purchases(size_t k) {
     return {&bucketed_[start_[k]], start_[k + 1] - start_[k]};
   }
@@ -83,11 +88,12 @@ class Grouping {
 
   RowNumbers number_phones();
   RowNumbers sort_phones();
-  void bucket(const RowNumbers& group_of, RowNumbers& next);
+  void bucket(RowNumbers& next);
 
   const PurchaseTable& compras_;
   const Columnas cols_;
   PhoneGroups phones_;
+  RowNumbers group_of_;    // each row's group, or kLeftOut; until arranged
   RowNumbers start_{0};    // first purchase of each customer in `bucketed_`
   RowNumbers first_rows_;  // the first row that showed each customer's phone
   grupos::ZeroedArray<CompraFechada> bucketed_{0};
@@ -146,12 +152,12 @@ RowNumbers Grouping::sort_phones() {
   return next;
 }
 
-void Grouping::bucket(const RowNumbers& group_of, RowNumbers& next) {
+void Grouping::bucket(RowNumbers& next) {
   bucketed_ = grupos::ZeroedArray<CompraFechada>(start_.back());
-  for (uint32_t r = 0; r < group_of.size(); ++r) {
-    if (group_of[r] == kLeftOut) continue;
+  for (uint32_t r = 0; r < group_of_.size(); ++r) {
+    if (group_of_[r] == kLeftOut) continue;
     const int64_t seconds = leer_fecha_celda(compras_.cell(r, cols_.fecha))->seconds();
-    bucketed_[next[group_of[r]]++] = {seconds, r};
+    bucketed_[next[group_of_[r]]++] = {seconds, r};
   }
 }
 
@@ -163,6 +169,42 @@ void nombres(const PurchaseTable& compras, const Columnas& cols, uint32_t row, C
   c.NombreCompleto.append(c.Nombre).append(" ").append(c.Apellido);
   const std::string_view trimmed = trim(c.NombreCompleto);
   if (trimmed.size() != c.NombreCompleto.size()) c.NombreCompleto = std::string(trimmed);
+}
+
+// Customers from this many on are built on two threads.
+constexpr size_t kParallelCustomers = 4096;
+
+// Fills records [begin, end) of `rows` from the arranged grouping.
+void llenar_clientes(const PurchaseTable& compras, const Columnas& cols, Grouping& grouping,
+                     DateTime hoy, size_t begin, size_t end, Cliente* rows) {
+  // Buckets come in order, but the rows they name are all over the table, and
+  // their texts elsewhere again: load the cells of a customer's earliest
+  // purchase well ahead, and their texts once those cells have arrived.
+  constexpr size_t kFar = 16, kNear = 8;
+  auto earliest_row = [&](size_t k) {
+    std::span<const CompraFechada> p = grouping.purchases(k);
+    return std::min_element(p.begin(), p.end(), antes)->row;
+  };
+  for (size_t k = begin; k < end; ++k) {
+    if (k + kFar < end) {
+      const uint32_t row = earliest_row(k + kFar);
+      for (size_t col : {cols.nombre, cols.apellido, cols.correo}) compras.prefetch(row, col);
+      compras.prefetch(grouping.first_row(k + kFar), cols.telefono);
+    }
+    if (k + kNear < end) {
+      const uint32_t row = earliest_row(k + kNear);
+      for (size_t col : {cols.nombre, cols.apellido, cols.correo}) compras.prefetch_text(row, col);
+      compras.prefetch_text(grouping.first_row(k + kNear), cols.telefono);
+    }
+    std::span<CompraFechada> purchases = grouping.purchases(k);
+    // Sorting by (date, row) is a stable sort by date: equal dates keep table
+    // order, and the first purchase gives the names.
+    std::sort(purchases.begin(), purchases.end(), antes);
+    Cliente& c = rows[k];
+    c.Telefono = grouping.phone(k);
+    nombres(compras, cols, purchases.front().row, c);
+    calcular_metricas(purchases, hoy, c);
+  }
 }
 
 }  // namespace
@@ -177,37 +219,25 @@ Result<CustomerTable> procesar_datos_clientes(const PurchaseTable& compras, Date
 
   Grouping grouping(compras, cols);
   const size_t n = grouping.size();
+  // Two threads where there is enough to share: the empty records are made
+  // while the purchases are sorted into their buckets (filling fresh memory is
+  // a good part of the cost), then each thread fills half of them.
+  const bool split = n >= kParallelCustomers;
   out.rows.reserve(n);
-  // Every record is written once, front to back: huge pages save most of the
-  // page faults that filling fresh memory costs.
   advise_huge_pages(out.rows.data(), out.rows.capacity() * sizeof(Cliente));
-  // Buckets come in order, but the rows they name are all over the table, and
-  // their texts elsewhere again: load the cells of a customer's earliest
-  // purchase well ahead, and their texts once those cells have arrived.
-  constexpr size_t kFar = 16, kNear = 8;
-  auto earliest_row = [&](size_t k) {
-    std::span<const CompraFechada> p = grouping.purchases(k);
-    return std::min_element(p.begin(), p.end(), antes)->row;
+  if (split) {
+    run_in_parallel([&] { out.rows.resize(n); }, [&] { grouping.arrange(); });
+  } else {
+    grouping.arrange();
+    out.rows.resize(n);
+  }
+  auto fill = [&](size_t begin, size_t end) {
+    llenar_clientes(compras, cols, grouping, hoy, begin, end, out.rows.data());
   };
-  for (size_t k = 0; k < n; ++k) {
-    if (k + kFar < n) {
-      const uint32_t row = earliest_row(k + kFar);
-      for (size_t col : {cols.nombre, cols.apellido, cols.correo}) compras.prefetch(row, col);
-      compras.prefetch(grouping.first_row(k + kFar), cols.telefono);
-    }
-    if (k + kNear < n) {
-      const uint32_t row = earliest_row(k + kNear);
-      for (size_t col : {cols.nombre, cols.apellido, cols.correo}) compras.prefetch_text(row, col);
-      compras.prefetch_text(grouping.first_row(k + kNear), cols.telefono);
-    }
-    std::span<CompraFechada> purchases = grouping.purchases(k);
-    // Sorting by (date, row) is a stable sort by date: equal dates keep table
-    // order, and the first purchase gives the names.
-    std::sort(purchases.begin(), purchases.end(), antes);
-    Cliente& c = out.rows.emplace_back();
-    c.Telefono = grouping.phone(k);
-    nombres(compras, cols, purchases.front().row, c);
-    calcular_metricas(purchases, hoy, c);
+  if (split) {
+    run_in_parallel([&] { fill(n / 2, n); }, [&] { fill(0, n / 2); });
+  } else {
+    fill(0, n);
   }
   return out;
 }

@@ -266,11 +266,16 @@ TEST(ProcesarDatosClientes, SamplePurchasesWithTextDatesGive22Customers) {
 }
 
 TEST(ProcesarDatosClientes, ManyCustomersMatchAPlainRecomputation) {
-  // Grouping and ordering against a plain map of phone texts, on random data.
+  // Grouping, ordering, names and dates against a plain map of phone texts, on
+  // random data with enough customers to be built on two threads.
   std::mt19937_64 rng(5);
   Compras compras;
-  std::map<std::string, std::vector<int64_t>> by_phone;
-  for (int i = 0; i < 5000; ++i) {
+  struct Compra {
+    DateTime when;
+    std::string nombre;
+  };
+  std::map<std::string, std::vector<Compra>> by_phone;
+  for (int i = 0; i < 24000; ++i) {
     // Short phones, long ones sharing their first 16 bytes, bytes above 0x7F.
     std::string phone;
     switch (rng() % 4) {
@@ -281,23 +286,32 @@ TEST(ProcesarDatosClientes, ManyCustomersMatchAPlainRecomputation) {
         phone = "57300123456789\xC3\xB1" + std::to_string(rng() % 30);
         break;
       default:
-        phone = std::to_string(3000 + rng() % 700);
+        phone = std::to_string(3000000000 + rng() % 9000);
         break;
     }
-    int64_t back = static_cast<int64_t>(rng() % 400) - 5;
-    compras.add(phone, dias_antes(back, static_cast<int>(rng() % 24)));
-    by_phone[phone].push_back(back);
+    const DateTime when =
+        dias_antes(static_cast<int64_t>(rng() % 400) - 5, static_cast<int>(rng() % 2) * 12);
+    const std::string nombre = "N" + std::to_string(i);
+    compras.add(phone, when, nombre);
+    by_phone[phone].push_back({when, nombre});
   }
   Result<CustomerTable> t = procesar_datos_clientes(compras.table(), kHoy);
   ASSERT_TRUE(t.ok());
+  ASSERT_GT(by_phone.size(), 5000u);
   ASSERT_EQ(t->size(), by_phone.size());
   size_t i = 0;
-  for (const auto& [phone, backs] : by_phone) {
+  for (const auto& [phone, list] : by_phone) {
     const Cliente& c = t->rows[i++];
     ASSERT_EQ(c.Telefono, phone);
-    EXPECT_EQ(c.NumCompras, static_cast<int64_t>(backs.size()));
-    int64_t oldest = *std::max_element(backs.begin(), backs.end());
-    EXPECT_EQ(whole_days(dias_antes(oldest), c.PrimeraCompra), 0) << phone;
+    EXPECT_EQ(c.NumCompras, static_cast<int64_t>(list.size()));
+    // The earliest purchase, the first in table order among equal dates.
+    auto earliest = std::min_element(
+        list.begin(), list.end(), [](const Compra& a, const Compra& b) { return a.when < b.when; });
+    auto latest = std::max_element(
+        list.begin(), list.end(), [](const Compra& a, const Compra& b) { return a.when < b.when; });
+    EXPECT_EQ(c.PrimeraCompra, earliest->when) << phone;
+    EXPECT_EQ(c.UltimaCompra, latest->when) << phone;
+    EXPECT_EQ(c.Nombre, earliest->nombre) << phone;
   }
 }
 

@@ -164,7 +164,7 @@ TEST(TablaComprasEjemplo, TextCellsUnderTheFiveHeadings) {
     for (size_t c = 0; c < 5; ++c) cells[c] = CellRef{CellType::kText, fila[c], 0, {}};
     builder->add_row(cells);
   }
-  EXPECT_EQ(builder->row_count(), compras.size());
+  EXPECT_EQ(std::move(*builder).finish().row_count(), compras.size());
 }
 
 }  // namespace

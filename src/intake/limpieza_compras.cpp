@@ -1,7 +1,13 @@
 #include "intake/limpieza_compras.h"
 
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <utility>
 
+#include "base/row_batch.h"
 #include "base/text.h"
 #include "intake/fecha_dia_primero.h"
 #include "intake/limpieza_telefono.h"
@@ -114,8 +120,125 @@ PurchaseTable corregir_errores_datos(const PurchaseTable& compras) {
   return cleaned;
 }
 
+// ---- The cleaning thread -----------------------------------------------------
+
+// Rows gather in `filling_`; a full batch is queued for the thread, which
+// cleans it into the table and hands the emptied batch back for reuse. Rows
+// that never fill a batch are cleaned in finish() on the caller's thread, so
+// a small workbook never starts the thread at all.
+class PurchaseTableBuilder::Cleaner {
+ public:
+  explicit Cleaner(std::vector<std::string> headings)
+      : table_(std::move(headings)), limpiador_(table_.headings()) {}
+
+  ~Cleaner() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void add_row(std::span<const CellRef> cells) {
+    if (filling_.add(cells)) return;
+    hand_over();
+    filling_.add(cells);
+  }
+
+  PurchaseTable finish() {
+    std::unique_lock lock(mutex_);
+    finishing_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return (queued_.empty() && !busy_) || failure_; });
+    if (failure_) std::rethrow_exception(failure_);
+    lock.unlock();
+    clean(filling_);
+    return std::move(table_);
+  }
+
+ private:
+  // At most this many full batches wait for the thread; the reader waits
+  // when it runs that far ahead.
+  static constexpr size_t kQueued = 4;
+  // An idle thread is woken once this many batches wait, not for each one:
+  // waking a thread is not free.
+  static constexpr size_t kWakeAt = 2;
+
+  void clean(const RowBatch& batch) {
+    for (size_t i = 0; i < batch.size(); ++i) {
+      if (limpiador_.limpiar(batch.row(i), scratch_)) table_.append_row(scratch_);
+    }
+  }
+
+  void hand_over() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return queued_.size() < kQueued || failure_; });
+    if (failure_) std::rethrow_exception(failure_);
+    queued_.push_back(std::move(filling_));
+    const bool wake = queued_.size() == kWakeAt;
+    if (spare_.empty()) {
+      filling_ = RowBatch();
+    } else {
+      filling_ = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    lock.unlock();
+    if (wake) changed_.notify_all();
+    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+  }
+
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [&] {
+        return queued_.size() >= kWakeAt || (finishing_ && !queued_.empty()) || stopping_;
+      });
+      if (stopping_) return;
+      RowBatch batch = std::move(queued_.front());
+      queued_.pop_front();
+      busy_ = true;
+      lock.unlock();
+      try {
+        clean(batch);
+        batch.clear();
+      } catch (...) {
+        lock.lock();
+        failure_ = std::current_exception();
+        busy_ = false;
+        changed_.notify_all();
+        return;
+      }
+      lock.lock();
+      busy_ = false;
+      spare_.push_back(std::move(batch));
+      changed_.notify_all();
+    }
+  }
+
+  // The thread's alone while it runs; the caller's once it has stopped.
+  PurchaseTable table_;
+  LimpiadorFilaCompra limpiador_;
+  std::vector<CellRef> scratch_;
+  // The caller's alone.
+  RowBatch filling_;
+  // Shared, under mutex_.
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<RowBatch> queued_;
+  std::vector<RowBatch> spare_;
+  bool busy_ = false;
+  bool finishing_ = false;
+  bool stopping_ = false;
+  std::exception_ptr failure_;
+  std::thread thread_;
+};
+
 PurchaseTableBuilder::PurchaseTableBuilder(std::vector<std::string> headings)
-    : table_(std::move(headings)), limpiador_(table_.headings()) {}
+    : cleaner_(std::make_unique<Cleaner>(std::move(headings))) {}
+PurchaseTableBuilder::PurchaseTableBuilder(PurchaseTableBuilder&&) noexcept = default;
+PurchaseTableBuilder& PurchaseTableBuilder::operator=(PurchaseTableBuilder&&) noexcept = default;
+PurchaseTableBuilder::~PurchaseTableBuilder() = default;
 
 Result<PurchaseTableBuilder> PurchaseTableBuilder::start(std::vector<std::string> headings) {
   Status check = verificar_columnas_requeridas(headings);
@@ -124,7 +247,11 @@ Result<PurchaseTableBuilder> PurchaseTableBuilder::start(std::vector<std::string
 }
 
 void PurchaseTableBuilder::add_row(std::span<const CellRef> cells) {
-  if (limpiador_.limpiar(cells, scratch_)) table_.append_row(scratch_);
+  cleaner_->add_row(cells);
+}
+
+PurchaseTable PurchaseTableBuilder::finish() && {
+  return cleaner_->finish();
 }
 
 }  // namespace vt

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -66,23 +67,32 @@ PurchaseTable corregir_errores_datos(const PurchaseTable& compras);
 //   auto builder = PurchaseTableBuilder::start(headings);  // error: missing column
 //   builder->add_row(cells);  ...
 //   PurchaseTable df_compras = std::move(*builder).finish();
+//
+// Past the first batch of rows, cleaning runs on a thread of the builder's
+// own while the caller goes on reading: rows are copied into batches and
+// handed over through a short queue, so memory stays bounded. The thread ends
+// in finish() or when the builder is destroyed; a failure on it (out of
+// memory) is thrown again from the next add_row or from finish(). A builder
+// is used from one thread.
 class PurchaseTableBuilder {
  public:
   // Fails with "Falta la columna requerida: {col}" when a required heading is missing.
   static Result<PurchaseTableBuilder> start(std::vector<std::string> headings);
 
+  PurchaseTableBuilder(PurchaseTableBuilder&&) noexcept;
+  PurchaseTableBuilder& operator=(PurchaseTableBuilder&&) noexcept;
+  ~PurchaseTableBuilder();
+
   // Cleans and appends one row (one cell per heading; texts are copied).
   void add_row(std::span<const CellRef> cells);
 
-  size_t row_count() const { return table_.row_count(); }
-  PurchaseTable finish() && { return std::move(table_); }
+  PurchaseTable finish() &&;
 
  private:
+  class Cleaner;
   explicit PurchaseTableBuilder(std::vector<std::string> headings);
 
-  PurchaseTable table_;
-  LimpiadorFilaCompra limpiador_;
-  std::vector<CellRef> scratch_;
+  std::unique_ptr<Cleaner> cleaner_;
 };
 
 }  // namespace vt

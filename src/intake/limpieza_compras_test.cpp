@@ -169,25 +169,26 @@ TEST(PurchaseTableBuilder, StreamingEqualsCleaningTheWholeTable) {
   std::vector<std::string> headings = {"UltimaCompra", "Correo", "Extra",   "Telefono",
                                        "Apellido",     "Nombre", "Telefono"};
   std::mt19937_64 rng(7);
-  std::vector<std::vector<CellRef>> rows = random_rows(rng, 3000);
+  // Enough rows for several batches on the cleaning thread.
+  std::vector<std::vector<CellRef>> rows = random_rows(rng, 20000);
 
   PurchaseTable raw(headings);
   auto builder = PurchaseTableBuilder::start(headings);
   ASSERT_TRUE(builder.ok());
-  for (const auto& row : rows) {
-    raw.append_row(row);
-    builder->add_row(row);
-  }
-  PurchaseTable streamed = std::move(*builder).finish();
+  for (size_t i = 0; i < rows.size() / 2; ++i) builder->add_row(rows[i]);
+  // Moved half-way, while its cleaning thread is at work: nothing is lost.
+  PurchaseTableBuilder moved = std::move(*builder);
+  for (size_t i = rows.size() / 2; i < rows.size(); ++i) moved.add_row(rows[i]);
+  for (const auto& row : rows) raw.append_row(row);
+  PurchaseTable streamed = std::move(moved).finish();
   PurchaseTable cleaned = corregir_errores_datos(raw);
   EXPECT_EQ(streamed, cleaned);
-  EXPECT_GT(cleaned.row_count(), 1000u);
+  EXPECT_GT(cleaned.row_count(), 7000u);
   EXPECT_LT(cleaned.row_count(), rows.size());
 
   auto fixture = PurchaseTableBuilder::start(encabezados_fixture());
   ASSERT_TRUE(fixture.ok());
   for (const auto& row : filas_fixture()) fixture->add_row(row);
-  EXPECT_EQ(fixture->row_count(), 14u);
   EXPECT_EQ(std::move(*fixture).finish(), corregir_errores_datos(tabla_fixture()));
 }
 

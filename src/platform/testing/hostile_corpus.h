@@ -78,6 +78,49 @@ inline std::string with_zip64_entry_count(const std::string& zip) {
   return out;
 }
 
+// Calls `patch(record, field)` for the local and the central header of
+// `part`, with the offset of the field the header keeps at `local_field`
+// and `central_field`.
+template <class Patch>
+void patch_part_headers(std::string& zip, const std::string& part, size_t local_field,
+                        size_t central_field, Patch patch) {
+  auto u16 = [&](size_t at) {
+    return static_cast<size_t>(static_cast<uint8_t>(zip[at]) | static_cast<uint8_t>(zip[at + 1])
+                                                                   << 8);
+  };
+  const std::pair<std::string, size_t> records[] = {{std::string("PK\x03\x04", 4), 26},
+                                                    {std::string("PK\x01\x02", 4), 28}};
+  for (const auto& [signature, name_length_at] : records) {
+    const size_t name_at = signature[2] == '\x03' ? 30 : 46;
+    for (size_t at = zip.find(signature); at != std::string::npos;
+         at = zip.find(signature, at + 1)) {
+      if (zip.compare(at + name_at, part.size(), part) != 0 ||
+          u16(at + name_length_at) != part.size())
+        continue;
+      patch(at + (signature[2] == '\x03' ? local_field : central_field));
+    }
+  }
+}
+
+// The archive with `part`'s declared CRC-32 changed in both its headers.
+inline std::string with_wrong_crc(std::string zip, const std::string& part) {
+  patch_part_headers(zip, part, 14, 16,
+                     [&](size_t at) { zip[at] = static_cast<char>(zip[at] ^ 1); });
+  return zip;
+}
+
+// The archive with `part`'s compressed size halved in both its headers: its
+// deflated data then stops short of the end of the stream.
+inline std::string with_compressed_size_halved(std::string zip, const std::string& part) {
+  patch_part_headers(zip, part, 18, 20, [&](size_t at) {
+    uint32_t size = 0;
+    for (int i = 3; i >= 0; --i) size = size << 8 | static_cast<uint8_t>(zip[at + i]);
+    size /= 2;
+    for (int i = 0; i < 4; ++i) zip[at + i] = static_cast<char>(size >> (8 * i));
+  });
+  return zip;
+}
+
 inline std::string with_workbook_part(const std::string& workbook) {
   std::vector<ZipEntry> entries = xlsx_entries({.sheet_data = heading_row()});
   for (ZipEntry& entry : entries) {
@@ -237,6 +280,20 @@ inline std::vector<HostileCase> hostile_corpus() {
     for (ZipEntry& entry : entries) entry.stored = true;
     cases.push_back({"wrong_checksum", patch_bytes(make_zip(entries), "Telefono", "Telefone"),
                      "suma de comprobación incorrecta"});
+  }
+  {
+    // Deflated parts (the usual kind) are inflated and checked apart from
+    // stored ones: a wrong checksum, and data that stops short.
+    std::string rows;
+    for (int r = 2; r < 400; ++r) {
+      rows += "<row r=\"" + std::to_string(r) + "\">" +
+              inline_cell("A" + std::to_string(r), noise(40)) + "</row>";
+    }
+    const std::string deflated = make_xlsx({.sheet_data = heading_row() + rows});
+    cases.push_back({"wrong_checksum_deflated", with_wrong_crc(deflated, sheet_part),
+                     "suma de comprobación incorrecta"});
+    cases.push_back({"deflated_part_cut_short", with_compressed_size_halved(deflated, sheet_part),
+                     "no se pudo descomprimir"});
   }
   {
     // End-of-directory record patched to declare 65,535 entries.

@@ -1,5 +1,6 @@
 #include "platform/xlsx/zip_archive.h"
 
+#include <isa-l/igzip_lib.h>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -35,34 +36,94 @@ Error open_error(const std::string& path, zip_error_t* error) {
 
 // ---- PartReader --------------------------------------------------------------
 
-PartReader::PartReader(zip_file* file, std::string name, uint64_t compressed_size)
-    : file_(file), name_(std::move(name)), compressed_size_(compressed_size) {}
+// The state of inflating a deflated entry here: ISA-L's state (large: it
+// holds the history window) and a buffer of deflated bytes.
+struct PartReader::Raw {
+  static constexpr size_t kInputBytes = 64 * 1024;
+
+  inflate_state state;
+  unsigned char input[kInputBytes];
+  bool input_ended = false;
+  bool finished = false;
+  std::optional<uint32_t> crc;
+};
+
+void PartReader::RawDeleter::operator()(Raw* raw) const {
+  delete raw;
+}
+
+PartReader::PartReader(zip_file* file, std::string name, uint64_t compressed_size, bool raw,
+                       std::optional<uint32_t> crc)
+    : file_(file), name_(std::move(name)), compressed_size_(compressed_size) {
+  if (!raw) return;
+  raw_.reset(new Raw);
+  isal_inflate_init(&raw_->state);
+  // Raw deflate with the CRC-32 of what comes out, the same CRC that zip
+  // archives keep.
+  raw_->state.crc_flag = ISAL_GZIP_NO_HDR;
+  raw_->crc = crc;
+}
 
 PartReader::PartReader(PartReader&& other) noexcept
     : file_(std::exchange(other.file_, nullptr)),
       name_(std::move(other.name_)),
       compressed_size_(other.compressed_size_),
-      inflated_(other.inflated_) {}
+      inflated_(other.inflated_),
+      raw_(std::move(other.raw_)) {}
 
 PartReader::~PartReader() {
   if (file_ != nullptr) zip_fclose(file_);
 }
 
 Result<size_t> PartReader::read(char* buffer, size_t capacity) {
-  zip_int64_t n = zip_fread(file_, buffer, capacity);
-  if (n < 0) {
-    const bool crc = zip_error_code_zip(zip_file_get_error(file_)) == ZIP_ER_CRC;
-    return damaged_part(name_, 0,
-                        crc ? "suma de comprobación incorrecta" : "no se pudo descomprimir");
-  }
-  inflated_ += static_cast<uint64_t>(n);
+  Result<size_t> n = raw_ ? inflate(buffer, capacity) : read_through_libzip(buffer, capacity);
+  if (!n) return n;
+  inflated_ += *n;
   // A zip bomb is refused by what actually comes out, never by declared sizes.
   if (inflated_ > kInflateRatioFreeBytes && inflated_ / kInflateRatioLimit > compressed_size_) {
     return make_error("la parte " + part_name(name_) +
                       " se expande más de 100 veces su tamaño comprimido " +
                       "(posible bomba de descompresión)");
   }
-  return static_cast<size_t>(n);
+  return n;
+}
+
+Result<size_t> PartReader::read_through_libzip(char* buffer, size_t capacity) {
+  const zip_int64_t n = zip_fread(file_, buffer, capacity);
+  if (n >= 0) return static_cast<size_t>(n);
+  const bool crc = zip_error_code_zip(zip_file_get_error(file_)) == ZIP_ER_CRC;
+  return damaged_part(name_, 0,
+                      crc ? "suma de comprobación incorrecta" : "no se pudo descomprimir");
+}
+
+Result<size_t> PartReader::inflate(char* buffer, size_t capacity) {
+  Raw& raw = *raw_;
+  inflate_state& s = raw.state;
+  const auto cannot_inflate = [&] { return damaged_part(name_, 0, "no se pudo descomprimir"); };
+  s.next_out = reinterpret_cast<uint8_t*>(buffer);
+  s.avail_out = static_cast<uint32_t>(std::min<size_t>(capacity, UINT32_MAX));
+  const uint32_t room = s.avail_out;
+  while (!raw.finished && s.avail_out > 0) {
+    if (s.avail_in == 0 && !raw.input_ended) {
+      const zip_int64_t got = zip_fread(file_, raw.input, sizeof raw.input);
+      if (got < 0) return cannot_inflate();
+      raw.input_ended = got == 0;
+      s.next_in = raw.input;
+      s.avail_in = static_cast<uint32_t>(got);
+    }
+    const uint32_t in_before = s.avail_in, out_before = s.avail_out;
+    if (isal_inflate(&s) != ISAL_DECOMP_OK) return cannot_inflate();
+    if (s.block_state == ISAL_BLOCK_FINISH) {
+      raw.finished = true;
+      if (raw.crc && s.crc != *raw.crc) {
+        return damaged_part(name_, 0, "suma de comprobación incorrecta");
+      }
+    } else if (s.avail_in == in_before && s.avail_out == out_before) {
+      // Nothing moved: the deflated data stops short of its end.
+      return cannot_inflate();
+    }
+  }
+  return static_cast<size_t>(room - s.avail_out);
 }
 
 // ---- ZipArchive --------------------------------------------------------------
@@ -166,7 +227,8 @@ Result<PartReader> ZipArchive::open_part(uint64_t index) {
   // The declared compressed size cannot exceed the archive itself.
   uint64_t compressed = (info.valid & ZIP_STAT_COMP_SIZE) ? info.comp_size : archive_size_;
   compressed = std::min(compressed, archive_size_);
-  zip_file_t* file = zip_fopen_index(zip_, index, 0);
+  const bool deflated = (info.valid & ZIP_STAT_COMP_METHOD) && info.comp_method == ZIP_CM_DEFLATE;
+  zip_file_t* file = zip_fopen_index(zip_, index, deflated ? ZIP_FL_COMPRESSED : 0);
   if (file == nullptr) {
     const int code = zip_error_code_zip(zip_get_error(zip_));
     if (code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_ENCRNOTSUPP) {
@@ -174,7 +236,9 @@ Result<PartReader> ZipArchive::open_part(uint64_t index) {
     }
     return damaged_part(part, 0, "no se pudo descomprimir");
   }
-  return PartReader(file, part, compressed);
+  std::optional<uint32_t> crc;
+  if (info.valid & ZIP_STAT_CRC) crc = info.crc;
+  return PartReader(file, part, compressed, deflated, crc);
 }
 
 }  // namespace vt::platform::xlsx

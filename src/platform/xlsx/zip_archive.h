@@ -3,6 +3,9 @@
 // Opening refuses archives of more than 1,000 entries or with two entries of
 // the same name; reading a part refuses encrypted entries and parts that
 // inflate more than 100 times their compressed size once past 100 KiB.
+// Deflated parts (all that spreadsheet programs write) are inflated with
+// ISA-L, about three times faster than zlib, and their CRC-32 is checked;
+// other methods go through libzip.
 // Not thread-safe: one thread at a time uses an archive and its readers.
 #pragma once
 
@@ -18,6 +21,7 @@
 
 struct zip;
 struct zip_file;
+struct inflate_state;
 
 namespace vt::platform::xlsx {
 
@@ -38,12 +42,24 @@ class PartReader {
 
  private:
   friend class ZipArchive;
-  PartReader(zip_file* file, std::string name, uint64_t compressed_size);
+  // `raw` reads the entry's deflated bytes, to be inflated here; `crc` is
+  // the CRC-32 the archive declares for the inflated part, when it does.
+  PartReader(zip_file* file, std::string name, uint64_t compressed_size, bool raw,
+             std::optional<uint32_t> crc);
+
+  Result<size_t> inflate(char* buffer, size_t capacity);
+  Result<size_t> read_through_libzip(char* buffer, size_t capacity);
 
   zip_file* file_;
   std::string name_;
   uint64_t compressed_size_;
   uint64_t inflated_ = 0;
+
+  struct Raw;
+  struct RawDeleter {
+    void operator()(Raw* raw) const;
+  };
+  std::unique_ptr<Raw, RawDeleter> raw_;  // null when libzip inflates
 };
 
 class ZipArchive {

@@ -1,0 +1,41 @@
+// Rows of cells copied out of a reader's short-lived buffers, texts and all,
+// so that another thread can take them over.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/cell.h"
+
+namespace vt {
+
+class RowBatch {
+ public:
+  // A batch takes up to kMaxRows rows whose texts fit kTextBytes; a single
+  // row with longer texts gets a batch to itself.
+  static constexpr size_t kMaxRows = 2048;
+  static constexpr size_t kTextBytes = 128 * 1024;
+
+  RowBatch();
+
+  // Copies `cells` in as the last row; false (nothing added) when the batch
+  // is full. An empty batch always takes the row.
+  bool add(std::span<const CellRef> cells);
+
+  size_t size() const { return ends_.size(); }
+  bool empty() const { return ends_.empty(); }
+  // Row `i` as added; its texts point into the batch and stay valid until
+  // the batch is cleared or destroyed.
+  std::span<const CellRef> row(size_t i) const;
+  void clear();
+
+ private:
+  std::vector<CellRef> cells_;
+  std::vector<uint32_t> ends_;  // where each row's cells end in cells_
+  std::string texts_;           // never grows while a row points into it
+};
+
+}  // namespace vt

@@ -1,0 +1,64 @@
+#include "base/row_batch.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vt {
+namespace {
+
+CellRef text(std::string_view t) {
+  return CellRef{CellType::kText, t, 0, {}};
+}
+
+TEST(RowBatch, RowsComeBackAsAddedWithTheirOwnTexts) {
+  RowBatch batch;
+  std::string source = "Ana";
+  const std::vector<CellRef> first = {text(source), CellRef{CellType::kNumber, {}, 3.5, {}},
+                                      CellRef{}};
+  ASSERT_TRUE(batch.add(first));
+  source = "XYZ";  // the reader's buffer is reused: the batch kept its copy
+  ASSERT_TRUE(batch.add(std::vector<CellRef>{text("Luis"), text("")}));
+  ASSERT_TRUE(batch.add(std::vector<CellRef>{}));
+
+  ASSERT_EQ(batch.size(), 3u);
+  ASSERT_EQ(batch.row(0).size(), 3u);
+  EXPECT_EQ(batch.row(0)[0].text, "Ana");
+  EXPECT_EQ(batch.row(0)[1].type, CellType::kNumber);
+  EXPECT_EQ(batch.row(0)[1].number, 3.5);
+  EXPECT_EQ(batch.row(0)[2].type, CellType::kEmpty);
+  ASSERT_EQ(batch.row(1).size(), 2u);
+  EXPECT_EQ(batch.row(1)[0].text, "Luis");
+  EXPECT_EQ(batch.row(1)[1].text, "");
+  EXPECT_TRUE(batch.row(2).empty());
+
+  batch.clear();
+  EXPECT_TRUE(batch.empty());
+}
+
+TEST(RowBatch, FullBatchRefusesAndTextsNeverMove) {
+  RowBatch batch;
+  const std::string medium(1000, 'm');
+  size_t taken = 0;
+  while (batch.add(std::vector<CellRef>{text(medium)})) ++taken;
+  // Limited by the text bytes here, well before the row limit.
+  EXPECT_GE(taken, RowBatch::kTextBytes / medium.size());
+  EXPECT_LT(taken, RowBatch::kMaxRows);
+  for (size_t i = 0; i < batch.size(); ++i) ASSERT_EQ(batch.row(i)[0].text, medium);
+
+  RowBatch rows;
+  for (size_t i = 0; i < RowBatch::kMaxRows; ++i) ASSERT_TRUE(rows.add(std::vector<CellRef>{}));
+  EXPECT_FALSE(rows.add(std::vector<CellRef>{}));
+
+  // Texts longer than a batch's room go into an empty batch whole.
+  const std::string huge(3 * RowBatch::kTextBytes, 'h');
+  EXPECT_FALSE(batch.add(std::vector<CellRef>{text(huge)}));
+  batch.clear();
+  ASSERT_TRUE(batch.add(std::vector<CellRef>{text(huge), text("z")}));
+  EXPECT_EQ(batch.row(0)[0].text, huge);
+  EXPECT_EQ(batch.row(0)[1].text, "z");
+}
+
+}  // namespace
+}  // namespace vt
