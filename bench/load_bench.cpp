@@ -8,12 +8,13 @@
 // generator) are written once into DIR (default /tmp/vt-bench-workbooks) and
 // reused. For each, a fresh child process (spawned, so that its figures are
 // its own) reads it once and reports:
-//   floor   - the sheet and shared-strings parts inflated with libzip on one
-//             thread, nothing parsed (best of three, in the child, first);
+//   floor   - the sheet and shared-strings parts inflated with libzip (zlib)
+//             on one thread, nothing parsed (best of three, in the child,
+//             first); the reader itself inflates deflated parts with ISA-L;
 //   read    - read_first_sheet feeding every row to PurchaseTableBuilder,
 //             which checks the headings and cleans the rows into the purchase
-//             table as they arrive (what the load does);
-//   cust    - procesar_datos_clientes: the customer records;
+//             table as they arrive, on a thread of its own (what the load does);
+//   cust    - procesar_datos_clientes: the customer records (on two threads);
 //   segm    - score, segmentation, segment counts and the console summary;
 //   total   - read + cust + segm, wall clock; "x floor" is total / floor;
 //   cpu     - the child's CPU time for the load (both reader threads);
