@@ -122,6 +122,9 @@ bool SheetHandler::end_row() {
       cells_[i].text = std::string_view(arena_).substr(text.start, text.length);
     } else if (text.source == TextSource::kShared) {
       cells_[i].text = strings_.at(text.start);
+      // Start loading every shared text of the row at once, so that the
+      // receiver waits for them together rather than one after another.
+      __builtin_prefetch(cells_[i].text.data());
       // A text of no characters shows as nothing: the cell is empty.
       if (cells_[i].text.empty()) cells_[i].type = CellType::kEmpty;
     }
