@@ -3,25 +3,26 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "analysis/grupos_telefono.h"
 #include "analysis/metricas_cliente.h"
 #include "base/cell.h"
 #include "base/huge_pages.h"
 #include "base/parallel.h"
 #include "base/text.h"
 #include "intake/fecha_dia_primero.h"
+#include "intake/grupos_telefono.h"
 #include "intake/purchase_table.h"
 
 namespace vt {
 namespace {
 
-using grupos::PhoneGroups;
+using grupos::PhoneIndex;
 using grupos::PhoneKey;
 using RowNumbers = std::vector<uint32_t, HugePageAllocator<uint32_t>>;
 
@@ -59,24 +60,54 @@ bool antes(const CompraFechada& a, const CompraFechada& b) {
 }
 
 // The purchases that take part (a phone that is not blank and a readable
-// date), grouped by exact phone text: customer k is the k-th phone in byte
-// order, its purchases in table order. Buckets are laid out in that order, so
-// that building the records walks them front to back.
+// date), grouped by exact phone text, as an index of the table's rows: the
+// one the cleaning left with the table when it fits, else made here.
+std::shared_ptr<const PhoneIndex> index_by_phone(const PurchaseTable& compras,
+                                                 const Columnas& cols) {
+  const std::shared_ptr<const PhoneIndex>& attached = compras.phone_index();
+  if (attached && attached->telefono == cols.telefono && attached->fecha == cols.fecha &&
+      attached->group_of.size() == compras.row_count()) {
+    return attached;
+  }
+  const uint32_t rows = static_cast<uint32_t>(compras.row_count());
+  auto index = std::make_shared<PhoneIndex>(cols.telefono, cols.fecha, rows);
+  index->group_of.reserve(rows);
+  std::string scratch, other;
+  auto text_of_row = [&](uint32_t r) { return phone_text(compras.cell(r, cols.telefono), other); };
+  // Slots are scattered over the table: start loading the slot of a phone a
+  // few rows ahead so that its lookup finds it in the cache.
+  constexpr uint32_t kAhead = 8;
+  for (uint32_t r = 0; r < rows; ++r) {
+    if (r + kAhead < rows) {
+      const CellRef ahead = compras.cell(r + kAhead, cols.telefono);
+      if (ahead.type == CellType::kText) index->phones.prefetch(ahead.text);
+    }
+    const std::string_view phone = phone_text(compras.cell(r, cols.telefono), scratch);
+    const bool counted =
+        !trim(phone).empty() && leer_fecha_celda(compras.cell(r, cols.fecha)).has_value();
+    index->add_row(counted, phone, text_of_row);
+  }
+  return index;
+}
+
+// The customers: customer k is the k-th phone in byte order, its purchases in
+// table order. Buckets are laid out in that order, so that building the
+// records walks them front to back.
 class Grouping {
  public:
-  // Numbers the phones; size() tells how many customers there are.
+  // Groups the rows by phone; size() tells how many customers there are.
   Grouping(const PurchaseTable& compras, const Columnas& cols)
-      : compras_(compras), cols_(cols), phones_(compras.row_count()), group_of_(number_phones()) {}
+      : compras_(compras), cols_(cols), index_(index_by_phone(compras, cols)) {}
 
   // Sorts the phones and lays out the buckets; before anything below.
   void arrange() {
-    if (phones_.size() == 0) return;
+    if (size_ == 0) return;
     RowNumbers next = sort_phones();
     bucket(next);
-    group_of_ = RowNumbers();
+    index_.reset();
   }
 
-  size_t size() const { return phones_.size(); }
+  size_t size() const { return size_; }
   std::span<CompraFechada> purchases(size_t k) {
     return {&bucketed_[start_[k]], start_[k + 1] - start_[k]};
   }
@@ -84,45 +115,17 @@ class Grouping {
   uint32_t first_row(size_t k) const { return first_rows_[k]; }
 
  private:
-  static constexpr uint32_t kLeftOut = UINT32_MAX;
-
-  RowNumbers number_phones();
   RowNumbers sort_phones();
   void bucket(RowNumbers& next);
 
   const PurchaseTable& compras_;
   const Columnas cols_;
-  PhoneGroups phones_;
-  RowNumbers group_of_;    // each row's group, or kLeftOut; until arranged
+  std::shared_ptr<const PhoneIndex> index_;  // until arranged
+  const size_t size_ = index_->phones.size();
   RowNumbers start_{0};    // first purchase of each customer in `bucketed_`
   RowNumbers first_rows_;  // the first row that showed each customer's phone
   grupos::ZeroedArray<CompraFechada> bucketed_{0};
 };
-
-// Numbers the phones (in order of first appearance) and counts their
-// purchases in the phone slots. Returns each row's group, or kLeftOut.
-RowNumbers Grouping::number_phones() {
-  const uint32_t rows = static_cast<uint32_t>(compras_.row_count());
-  RowNumbers group_of(rows, kLeftOut);
-  std::string scratch, other;
-  auto text_of_row = [&](uint32_t r) {
-    return phone_text(compras_.cell(r, cols_.telefono), other);
-  };
-  // Slots are scattered over the table: start loading the slot of a phone a
-  // few rows ahead so that its lookup finds it in the cache.
-  constexpr uint32_t kAhead = 8;
-  for (uint32_t r = 0; r < rows; ++r) {
-    if (r + kAhead < rows) {
-      const CellRef ahead = compras_.cell(r + kAhead, cols_.telefono);
-      if (ahead.type == CellType::kText) phones_.prefetch(ahead.text);
-    }
-    std::string_view phone = phone_text(compras_.cell(r, cols_.telefono), scratch);
-    if (trim(phone).empty()) continue;
-    if (!leer_fecha_celda(compras_.cell(r, cols_.fecha))) continue;
-    group_of[r] = phones_.group_of(phone, r, text_of_row);
-  }
-  return group_of;
-}
 
 // Sorts the distinct phones, then lays out the customers' buckets in that
 // order (start_, first_rows_). Returns, by group, where its bucket begins.
@@ -132,9 +135,9 @@ RowNumbers Grouping::sort_phones() {
     uint32_t first_row, count, group;
   };
   std::vector<Sorted, HugePageAllocator<Sorted>> sorted;
-  sorted.reserve(phones_.size());
-  const std::vector<uint32_t>& first_rows = phones_.first_rows();
-  phones_.for_each([&](const PhoneKey& key, uint32_t g, uint32_t count) {
+  sorted.reserve(size_);
+  const std::vector<uint32_t>& first_rows = index_->phones.first_rows();
+  index_->phones.for_each([&](const PhoneKey& key, uint32_t g, uint32_t count) {
     sorted.push_back({key, first_rows[g], count, g});
   });
   auto text = [&](const Sorted& s) { return texto(compras_.cell(s.first_row, cols_.telefono)); };
@@ -154,10 +157,11 @@ RowNumbers Grouping::sort_phones() {
 
 void Grouping::bucket(RowNumbers& next) {
   bucketed_ = grupos::ZeroedArray<CompraFechada>(start_.back());
-  for (uint32_t r = 0; r < group_of_.size(); ++r) {
-    if (group_of_[r] == kLeftOut) continue;
+  const auto& group_of = index_->group_of;
+  for (uint32_t r = 0; r < group_of.size(); ++r) {
+    if (group_of[r] == PhoneIndex::kLeftOut) continue;
     const int64_t seconds = leer_fecha_celda(compras_.cell(r, cols_.fecha))->seconds();
-    bucketed_[next[group_of_[r]]++] = {seconds, r};
+    bucketed_[next[group_of[r]]++] = {seconds, r};
   }
 }
 

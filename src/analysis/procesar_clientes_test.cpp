@@ -315,5 +315,68 @@ TEST(ProcesarDatosClientes, ManyCustomersMatchAPlainRecomputation) {
   }
 }
 
+TEST(ProcesarDatosClientes, PhoneIndexLeftByTheCleaningGivesTheSameCustomers) {
+  // The same rows cleaned while streaming (which leaves an index by phone with
+  // the table) and cleaned as a whole table (no index): the same customers.
+  const std::vector<std::string> headings = {"Ciudad", "UltimaCompra", "Telefono", "Nombre",
+                                             "Correo", "Apellido",     "Telefono"};
+  static const char* kPhones[] = {"3001234567", " 300 123 4567 ", "+57 300 123 4567", "",
+                                  "   ",        "abc",            "+573209998877123456789"};
+  static const char* kDates[] = {"05/03/2024", "31/02/2024", "2024-02-20 10:00", "ayer"};
+  std::mt19937_64 rng(3);
+  PurchaseTable raw(headings);
+  auto builder = PurchaseTableBuilder::start(headings);
+  ASSERT_TRUE(builder.ok());
+  for (int i = 0; i < 20000; ++i) {
+    const std::string nombre = "N" + std::to_string(i);
+    const std::string digits = std::to_string(3100000000 + rng() % 5000);
+    CellRef phone = rng() % 3 == 0 ? numero(static_cast<double>(3000000000 + rng() % 3000))
+                                   : texto(kPhones[rng() % std::size(kPhones)]);
+    if (rng() % 2 == 0) phone = texto(digits);
+    CellRef when = rng() % 4 == 0 ? texto(kDates[rng() % std::size(kDates)])
+                                  : fecha(2023 + static_cast<int>(rng() % 2),
+                                          1 + static_cast<int>(rng() % 12),
+                                          1 + static_cast<int>(rng() % 28));
+    if (rng() % 50 == 0) when = vacia();
+    const std::vector<CellRef> row = {texto("Cali"), when,          phone,       texto(nombre),
+                                      texto("c@e.co"), texto("Díaz"), texto("999")};
+    raw.append_row(row);
+    builder->add_row(row);
+  }
+  const PurchaseTable streamed = std::move(*builder).finish();
+  const PurchaseTable whole = corregir_errores_datos(raw);
+  ASSERT_NE(streamed.phone_index(), nullptr);
+  ASSERT_EQ(whole.phone_index(), nullptr);
+
+  Result<CustomerTable> a = procesar_datos_clientes(streamed, kHoy);
+  Result<CustomerTable> b = procesar_datos_clientes(whole, kHoy);
+  ASSERT_TRUE(a.ok() && b.ok());
+  ASSERT_GT(a->size(), 4096u);
+  ASSERT_EQ(a->size(), b->size());
+  for (size_t i = 0; i < a->size(); ++i) {
+    const Cliente& x = a->rows[i];
+    const Cliente& y = b->rows[i];
+    ASSERT_EQ(x.Telefono, y.Telefono);
+    EXPECT_EQ(x.NombreCompleto, y.NombreCompleto) << x.Telefono;
+    EXPECT_EQ(x.NumCompras, y.NumCompras) << x.Telefono;
+    EXPECT_EQ(x.PrimeraCompra, y.PrimeraCompra) << x.Telefono;
+    EXPECT_EQ(x.UltimaCompra, y.UltimaCompra) << x.Telefono;
+    EXPECT_EQ(x.DesviacionFrecuencia, y.DesviacionFrecuencia) << x.Telefono;
+  }
+
+  // A copy shares the index; a row added afterwards drops it.
+  PurchaseTable copy = streamed;
+  EXPECT_EQ(copy.phone_index(), streamed.phone_index());
+  copy.append_row(std::vector<CellRef>{texto("Cali"), fecha(2024, 1, 2), texto("3001234567"),
+                                       texto("Ana"), texto("a@e.co"), texto("Ruiz"), vacia()});
+  EXPECT_EQ(copy.phone_index(), nullptr);
+  Result<CustomerTable> c = procesar_datos_clientes(copy, kHoy);
+  ASSERT_TRUE(c.ok());
+  int64_t purchases = 0, purchases_before = 0;
+  for (const Cliente& x : c->rows) purchases += x.NumCompras;
+  for (const Cliente& x : a->rows) purchases_before += x.NumCompras;
+  EXPECT_EQ(purchases, purchases_before + 1);
+}
+
 }  // namespace
 }  // namespace vt

@@ -10,6 +10,7 @@
 #include "base/row_batch.h"
 #include "base/text.h"
 #include "intake/fecha_dia_primero.h"
+#include "intake/grupos_telefono.h"
 #include "intake/limpieza_telefono.h"
 
 namespace vt {
@@ -129,7 +130,10 @@ PurchaseTable corregir_errores_datos(const PurchaseTable& compras) {
 class PurchaseTableBuilder::Cleaner {
  public:
   explicit Cleaner(std::vector<std::string> headings)
-      : table_(std::move(headings)), limpiador_(table_.headings()) {}
+      : table_(std::move(headings)),
+        limpiador_(table_.headings()),
+        index_(std::make_shared<grupos::PhoneIndex>(*table_.column("Telefono"),
+                                                    *table_.column("UltimaCompra"), 0)) {}
 
   ~Cleaner() {
     {
@@ -154,6 +158,7 @@ class PurchaseTableBuilder::Cleaner {
     if (failure_) std::rethrow_exception(failure_);
     lock.unlock();
     clean(filling_);
+    table_.attach_phone_index(std::move(index_));
     return std::move(table_);
   }
 
@@ -167,8 +172,22 @@ class PurchaseTableBuilder::Cleaner {
 
   void clean(const RowBatch& batch) {
     for (size_t i = 0; i < batch.size(); ++i) {
-      if (limpiador_.limpiar(batch.row(i), scratch_)) table_.append_row(scratch_);
+      if (!limpiador_.limpiar(batch.row(i), scratch_)) continue;
+      table_.append_row(scratch_);
+      index_last_row();
     }
+  }
+
+  // Groups the row just added by its phone, as the customer records count
+  // purchases: a phone that is not blank and a readable date (which the
+  // cleaning has turned into a date cell, or else left empty).
+  void index_last_row() {
+    const size_t t = index_->telefono, f = index_->fecha;
+    const std::string_view phone =
+        t < scratch_.size() && scratch_[t].type == CellType::kText ? scratch_[t].text : "";
+    const bool counted =
+        f < scratch_.size() && scratch_[f].type == CellType::kDateTime && !trim(phone).empty();
+    index_->add_row(counted, phone, [&](uint32_t row) { return table_.cell(row, t).text; });
   }
 
   void hand_over() {
@@ -219,6 +238,7 @@ class PurchaseTableBuilder::Cleaner {
   // The thread's alone while it runs; the caller's once it has stopped.
   PurchaseTable table_;
   LimpiadorFilaCompra limpiador_;
+  std::shared_ptr<grupos::PhoneIndex> index_;
   std::vector<CellRef> scratch_;
   // The caller's alone.
   RowBatch filling_;

@@ -51,6 +51,7 @@ void PurchaseTable::prefetch_text(size_t row, size_t column) const {
 }
 
 void PurchaseTable::append_row(std::span<const CellRef> cells) {
+  phone_index_.reset();
   for (size_t i = 0; i < headings_.size(); ++i) {
     new_word() = i < cells.size() ? encode(cells[i]) : make_word(kEmpty, 0);
   }

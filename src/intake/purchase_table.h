@@ -3,16 +3,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/cell.h"
 #include "base/huge_pages.h"
 
 namespace vt {
+
+namespace grupos {
+struct PhoneIndex;
+}
 
 // Cells keep the kinds a workbook gives them (text, number, date-time,
 // boolean, empty). Storage is compact so that a million rows fit easily: a
@@ -55,6 +61,13 @@ class PurchaseTable {
   // order; missing trailing cells are empty and extra ones are ignored.
   void append_row(std::span<const CellRef> cells);
 
+  // The index of the rows by phone that the cleaning built along with the
+  // table, or null. Appending a row drops it; copies share it.
+  const std::shared_ptr<const grupos::PhoneIndex>& phone_index() const { return phone_index_; }
+  void attach_phone_index(std::shared_ptr<const grupos::PhoneIndex> index) {
+    phone_index_ = std::move(index);
+  }
+
   // Bytes held by cells and texts (capacity included), for memory figures.
   size_t memory_bytes() const;
 
@@ -91,6 +104,7 @@ class PurchaseTable {
   std::vector<Block> blocks_;
   std::vector<Chunk> chunks_;
   std::vector<uint64_t> wide_;
+  std::shared_ptr<const grupos::PhoneIndex> phone_index_;
 };
 
 }  // namespace vt

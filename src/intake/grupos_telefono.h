@@ -1,6 +1,7 @@
 // Grouping purchases by their phone text: keys that compare phone texts in
-// byte order without touching them, and a hash table from phone to group.
-// Used by the customer metrics; plain data structures, no policy.
+// byte order without touching them, a hash table from phone to group, and
+// the index of a purchase table by phone that the cleaning builds as rows
+// arrive. Used by the customer metrics; plain data structures, no policy.
 #pragma once
 
 #include <algorithm>
@@ -150,6 +151,29 @@ class PhoneGroups {
   size_t capacity_;
   ZeroedArray<Slot> slots_;
   std::vector<uint32_t> first_rows_;
+};
+
+// The rows of a purchase table grouped by phone: the phones numbered in order
+// of first appearance, and each row's group, or kLeftOut for a row that takes
+// no part. Built one row at a time, in table order; `telefono` and `fecha`
+// name the columns it was built from.
+struct PhoneIndex {
+  static constexpr uint32_t kLeftOut = UINT32_MAX;
+
+  PhoneIndex(size_t telefono_column, size_t fecha_column, size_t rows_hint)
+      : telefono(telefono_column), fecha(fecha_column), phones(rows_hint) {}
+
+  // Adds the next row: into its phone's group when `counted`, else left out.
+  // `text_of_row` as for PhoneGroups::group_of.
+  template <class TextOfRow>
+  void add_row(bool counted, std::string_view phone, TextOfRow text_of_row) {
+    const uint32_t row = static_cast<uint32_t>(group_of.size());
+    group_of.push_back(counted ? phones.group_of(phone, row, text_of_row) : kLeftOut);
+  }
+
+  size_t telefono, fecha;
+  PhoneGroups phones;
+  std::vector<uint32_t, HugePageAllocator<uint32_t>> group_of;
 };
 
 }  // namespace vt::grupos
