@@ -25,6 +25,7 @@ void RetentionFidelityApp::run_analysis_chain() {
 
 void RetentionFidelityApp::procesar_datos_clientes() {
   auto empty = std::make_shared<const CustomerTable>();
+  clientes_sin_segmentar_.reset();
   if (!df_compras || df_compras->empty()) {
     df_clientes = empty;
     return;
@@ -36,7 +37,8 @@ void RetentionFidelityApp::procesar_datos_clientes() {
       df_clientes = empty;
       return;
     }
-    df_clientes = std::make_shared<const CustomerTable>(std::move(built).value());
+    clientes_sin_segmentar_ = std::make_shared<CustomerTable>(std::move(built).value());
+    df_clientes = clientes_sin_segmentar_;
   } catch (const std::exception& e) {
     console() << "Error en procesar_datos_clientes: " << e.what() << std::endl;
     df_clientes = empty;
@@ -44,6 +46,7 @@ void RetentionFidelityApp::procesar_datos_clientes() {
 }
 
 void RetentionFidelityApp::segmentar_clientes() {
+  std::shared_ptr<CustomerTable> recien_hechos = std::move(clientes_sin_segmentar_);
   if (!df_clientes || df_clientes->empty()) {
     segmentos_calculados = SegmentCounts{};
     // Nothing is printed; the views still drop the previous data's leftovers
@@ -56,8 +59,13 @@ void RetentionFidelityApp::segmentar_clientes() {
     actualizar_boton_envio();
     return;
   }
+  // Records just made that only df_clientes and this function hold are handed
+  // over; anything else is copied.
+  const bool solo_aqui =
+      recien_hechos && recien_hechos == df_clientes && df_clientes.use_count() == 2;
   try {
-    ResultadoSegmentacion result = segmentar_tabla_clientes(*df_clientes);
+    ResultadoSegmentacion result = segmentar_tabla_clientes(
+        solo_aqui ? std::move(*recien_hechos) : CustomerTable(*df_clientes));
     console() << result.consola << std::flush;
     df_clientes = std::make_shared<const CustomerTable>(std::move(result.clientes));
     audience_index = std::make_shared<const AudienceIndex>(*df_clientes);
@@ -72,6 +80,8 @@ void RetentionFidelityApp::segmentar_clientes() {
     console() << "Error en segmentar_clientes: " << e.what() << std::endl;
     std::cerr << "segmentar_clientes: " << e.what() << std::endl;
     segmentos_calculados = SegmentCounts{};
+    // Records handed over to the failed segmentation are gone with it.
+    if (solo_aqui) df_clientes = std::make_shared<const CustomerTable>();
   }
 }
 

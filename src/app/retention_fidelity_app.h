@@ -9,8 +9,8 @@
 
 #include <array>
 #include <chrono>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -149,7 +149,7 @@ class RetentionFidelityApp {
   const std::string VERIFY_COLOR = "#2196F3";
 
   // Plain fields, in construction order.
-  std::shared_ptr<const PurchaseTable> df_compras;  // null: no purchases loaded
+  std::shared_ptr<const PurchaseTable> df_compras;   // null: no purchases loaded
   std::shared_ptr<const CustomerTable> df_clientes;  // null: no analysis yet
   std::optional<SegmentCounts> segmentos_calculados;
   std::string estrategia_actual = "Crecimiento Balanceado";
@@ -171,8 +171,8 @@ class RetentionFidelityApp {
   std::unique_ptr<tk::IntVar> min_compras_premium, max_compras_premium;
   bool modo_inteligente_activo = false;
   std::array<int64_t, 4> distribucion_actual{};  // by indice(Segmento)
-  std::string canvas_grafico;                     // empty: not built
-  std::string label_audiencia;                    // empty: not built
+  std::string canvas_grafico;                    // empty: not built
+  std::string label_audiencia;                   // empty: not built
   std::unique_ptr<tk::BoolVar> var_ignorar_franja;
   bool sesion_verificada = false;
   bool whatsapp_disponible = false;
@@ -191,8 +191,8 @@ class RetentionFidelityApp {
   std::string banner_estado_label;
   std::string tree, prev_btn, next_btn, pagination_label, total_clientes_label, search_entry;
   std::unique_ptr<tk::StringVar> var_busqueda;  // the search entry's text
-  std::vector<std::string> filter_buttons;       // Todos, Activos, ... Premium
-  std::string ventana_franja;                    // the time-slot warning window while open
+  std::vector<std::string> filter_buttons;      // Todos, Activos, ... Premium
+  std::string ventana_franja;                   // the time-slot warning window while open
   std::string status_indicator, status_text, estado_sesion_label;
   std::string estrategia_combo, descripcion_label;
   std::string chk_activos, chk_recurrentes, chk_inactivos, chk_premium;
@@ -230,6 +230,10 @@ class RetentionFidelityApp {
   // Runs the analysis chain after a load: customers, segments, cards, table,
   // suggestion. Shared by the workbook load, the sample load and the analysis run.
   void run_analysis_chain();
+  // The records procesar_datos_clientes has just made (also in df_clientes),
+  // until segmentar_clientes takes them over: held by nothing else, they are
+  // segmented as they are rather than copied.
+  std::shared_ptr<CustomerTable> clientes_sin_segmentar_;
   std::ostream& console();
   // Message boxes through the binding ("info", "warning", "error"; yes/no).
   void show_message(const std::string& icon, const std::string& title, const std::string& text);
