@@ -26,7 +26,9 @@ class PurchaseTable;
 // procesar_datos_clientes: ".
 //
 // Runs in time linear in the rows (plus sorting the distinct phones) and
-// allocates per customer, not per purchase.
+// allocates per customer, not per purchase. Uses the index by phone that the
+// cleaning leaves with a streamed table (PurchaseTable::phone_index) instead
+// of grouping the rows again; builds large tables on two threads.
 Result<CustomerTable> procesar_datos_clientes(const PurchaseTable& compras, DateTime hoy);
 
 }  // namespace vt

@@ -68,6 +68,9 @@ PurchaseTable corregir_errores_datos(const PurchaseTable& compras);
 //   builder->add_row(cells);  ...
 //   PurchaseTable df_compras = std::move(*builder).finish();
 //
+// The table comes with its index of rows by phone (PurchaseTable::
+// phone_index), built as the rows are cleaned, for the customer records.
+//
 // Past the first batch of rows, cleaning runs on a thread of the builder's
 // own while the caller goes on reading: rows are copied into batches and
 // handed over through a short queue, so memory stays bounded. The thread ends
