@@ -29,7 +29,6 @@
 // copy of the segmented customer table, what handing it over by value costs
 // the application. All on one thread, its figures are
 // that thread's CPU seconds, which a busy machine disturbs less than wall time.
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
@@ -49,11 +48,9 @@
 #include "analysis/segmentacion.h"
 #include "base/cell.h"
 #include "intake/limpieza_compras.h"
-#include "platform/workbook.h"
 #include "measure.h"
+#include "platform/workbook.h"
 #include "purchase_workbook_generator.h"
-
-extern char** environ;
 
 namespace vt::bench {
 namespace {
@@ -148,36 +145,15 @@ int load_once(const std::string& path) {
   return 0;
 }
 
-bool spawn_load(const std::string& self, const std::string& path, Figures& f) {
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  std::vector<char*> argv = {const_cast<char*>(self.c_str()), const_cast<char*>("--load"),
-                             const_cast<char*>(path.c_str()), nullptr};
-  pid_t pid;
-  const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  if (spawned != 0) {
-    close(fds[0]);
-    return false;
-  }
-  char out[512] = {};
-  const ssize_t n = read(fds[0], out, sizeof out - 1);
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return n > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-         std::sscanf(out, "%lf %lf %lf %lf %lf %lf %zu %zu", &f.floor, &f.read, &f.customers,
-                     &f.segment, &f.cpu, &f.peak, &f.purchases, &f.clients) == 8;
+bool spawn_load(const std::string& path, Figures& f) {
+  const std::optional<std::string> out = run_self("--load", path);
+  return out &&
+         std::sscanf(out->c_str(), "%lf %lf %lf %lf %lf %lf %zu %zu", &f.floor, &f.read,
+                     &f.customers, &f.segment, &f.cpu, &f.peak, &f.purchases, &f.clients) == 8;
 }
 
 int run_workbooks(const std::string& dir, const std::vector<int64_t>& sizes) {
   std::filesystem::create_directories(dir);
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   std::printf("%9s %7s %9s %7s %7s %7s %7s %7s %7s %7s %8s\n", "rows", "strings", "customers",
               "floor", "read", "cust", "segm", "total", "x floor", "cpu", "peak MB");
   bool met = true;
@@ -195,7 +171,7 @@ int run_workbooks(const std::string& dir, const std::vector<int64_t>& sizes) {
       Figures best;
       for (int i = 0; i < kRepeats; ++i) {
         Figures f;
-        if (!spawn_load(self, path, f)) {
+        if (!spawn_load(path, f)) {
           std::fprintf(stderr, "the load failed on %s\n", path.c_str());
           return 1;
         }

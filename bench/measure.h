@@ -1,9 +1,18 @@
 // Time and memory readings shared by the benchmarks.
 #pragma once
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern char** environ;
 
 namespace vt::bench {
 
@@ -24,6 +33,36 @@ inline double peak_resident_mb() {
   }
   if (status != nullptr) std::fclose(status);
   return kb / 1024.0;
+}
+
+// Runs this program again as `self mode path` in a fresh process, so that its
+// time and memory figures are its own, and returns what it printed (up to
+// 511 bytes); nothing when it could not start, or failed.
+inline std::optional<std::string> run_self(const std::string& mode, const std::string& path) {
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  int fds[2];
+  if (pipe(fds) != 0) return std::nullopt;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  std::vector<char*> argv = {const_cast<char*>(self.c_str()), const_cast<char*>(mode.c_str()),
+                             const_cast<char*>(path.c_str()), nullptr};
+  pid_t pid;
+  const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (spawned != 0) {
+    close(fds[0]);
+    return std::nullopt;
+  }
+  char out[512] = {};
+  const ssize_t n = read(fds[0], out, sizeof out - 1);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (n <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return std::string(out, static_cast<size_t>(n));
 }
 
 }  // namespace vt::bench

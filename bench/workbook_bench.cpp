@@ -24,10 +24,6 @@
 // The first line says how many CPUs two busy threads get on the machine at
 // that moment: the reader needs two to overlap inflating and scanning; with
 // one, its wall time is the sum of both whatever the code does.
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -41,11 +37,9 @@
 #include <vector>
 
 #include "base/cell.h"
-#include "platform/workbook.h"
 #include "measure.h"
+#include "platform/workbook.h"
 #include "purchase_workbook_generator.h"
-
-extern char** environ;
 
 namespace vt::bench {
 namespace {
@@ -83,8 +77,12 @@ double inflate_floor(const std::string& path, PartSizes& sizes) {
   return seconds;
 }
 
-double process_cpu_seconds() { return cpu_seconds(CLOCK_PROCESS_CPUTIME_ID); }
-double thread_cpu_seconds() { return cpu_seconds(CLOCK_THREAD_CPUTIME_ID); }
+double process_cpu_seconds() {
+  return cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
+}
+double thread_cpu_seconds() {
+  return cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
+}
 
 double available_parallelism() {
   auto busy = [] {
@@ -137,33 +135,13 @@ struct ChildRun {
   double peak_mb = 0;
 };
 
-ChildRun run_child(const std::string& self, const std::string& path) {
+ChildRun run_child(const std::string& path) {
   ChildRun run;
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) return run;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-  std::vector<char*> argv = {const_cast<char*>(self.c_str()), const_cast<char*>("--read"),
-                             const_cast<char*>(path.c_str()), nullptr};
-  pid_t pid;
-  int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipe_fds[1]);
-  if (spawned != 0) {
-    close(pipe_fds[0]);
-    return run;
-  }
-  char output[256] = {};
-  ssize_t n = read(pipe_fds[0], output, sizeof output - 1);
-  close(pipe_fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  const std::optional<std::string> out = run_self("--read", path);
   size_t checksum;
-  run.ok = n > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-           std::sscanf(output, "%zu %zu %lf %lf %lf %lf %zu", &run.rows, &run.cells, &run.seconds,
-                       &run.cpu_seconds, &run.scan_cpu_seconds, &run.peak_mb, &checksum) == 7;
+  run.ok = out && std::sscanf(out->c_str(), "%zu %zu %lf %lf %lf %lf %zu", &run.rows, &run.cells,
+                              &run.seconds, &run.cpu_seconds, &run.scan_cpu_seconds, &run.peak_mb,
+                              &checksum) == 7;
   return run;
 }
 
@@ -190,7 +168,6 @@ int main(int argc, char** argv) {
   }
   if (sizes.empty()) sizes = {10000, 100000, 1000000};
   std::filesystem::create_directories(dir);
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
 
   std::printf("two busy threads get %.2f CPUs on this machine now\n", available_parallelism());
   std::printf("%9s %7s %8s %9s %9s %9s %9s %9s %7s %9s %9s %8s\n", "rows", "strings", "file MB",
@@ -217,7 +194,7 @@ int main(int argc, char** argv) {
         const double cpu_before = process_cpu_seconds();
         floor = std::min(floor, inflate_floor(path, parts));
         floor_cpu = std::min(floor_cpu, process_cpu_seconds() - cpu_before);
-        ChildRun run = run_child(self, path);
+        ChildRun run = run_child(path);
         if (!run.ok) {
           std::fprintf(stderr, "the reader failed on %s\n", path.c_str());
           return 1;
