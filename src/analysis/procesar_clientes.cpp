@@ -17,6 +17,7 @@
 #include "base/text.h"
 #include "intake/fecha_dia_primero.h"
 #include "intake/grupos_telefono.h"
+#include "intake/limpieza_compras.h"
 #include "intake/purchase_table.h"
 
 namespace vt {
@@ -59,9 +60,9 @@ bool antes(const CompraFechada& a, const CompraFechada& b) {
   return a.seconds != b.seconds ? a.seconds < b.seconds : a.row < b.row;
 }
 
-// The purchases that take part (a phone that is not blank and a readable
-// date), grouped by exact phone text, as an index of the table's rows: the
-// one the cleaning left with the table when it fits, else made here.
+// The purchases that count (compra_cuenta), grouped by exact phone text, as
+// an index of the table's rows: the one the cleaning left with the table when
+// it fits, else made here.
 std::shared_ptr<const PhoneIndex> index_by_phone(const PurchaseTable& compras,
                                                  const Columnas& cols) {
   const std::shared_ptr<const PhoneIndex>& attached = compras.phone_index();
@@ -83,9 +84,7 @@ std::shared_ptr<const PhoneIndex> index_by_phone(const PurchaseTable& compras,
       if (ahead.type == CellType::kText) index->phones.prefetch(ahead.text);
     }
     const std::string_view phone = phone_text(compras.cell(r, cols.telefono), scratch);
-    const bool counted =
-        !trim(phone).empty() && leer_fecha_celda(compras.cell(r, cols.fecha)).has_value();
-    index->add_row(counted, phone, text_of_row);
+    index->add_row(compra_cuenta(phone, compras.cell(r, cols.fecha)), phone, text_of_row);
   }
   return index;
 }

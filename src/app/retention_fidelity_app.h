@@ -9,8 +9,8 @@
 
 #include <array>
 #include <chrono>
-#include <cstdint>
 #include <functional>
+#include <cstdint>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -149,7 +149,7 @@ class RetentionFidelityApp {
   const std::string VERIFY_COLOR = "#2196F3";
 
   // Plain fields, in construction order.
-  std::shared_ptr<const PurchaseTable> df_compras;   // null: no purchases loaded
+  std::shared_ptr<const PurchaseTable> df_compras;  // null: no purchases loaded
   std::shared_ptr<const CustomerTable> df_clientes;  // null: no analysis yet
   std::optional<SegmentCounts> segmentos_calculados;
   std::string estrategia_actual = "Crecimiento Balanceado";
@@ -171,8 +171,8 @@ class RetentionFidelityApp {
   std::unique_ptr<tk::IntVar> min_compras_premium, max_compras_premium;
   bool modo_inteligente_activo = false;
   std::array<int64_t, 4> distribucion_actual{};  // by indice(Segmento)
-  std::string canvas_grafico;                    // empty: not built
-  std::string label_audiencia;                   // empty: not built
+  std::string canvas_grafico;                     // empty: not built
+  std::string label_audiencia;                    // empty: not built
   std::unique_ptr<tk::BoolVar> var_ignorar_franja;
   bool sesion_verificada = false;
   bool whatsapp_disponible = false;
@@ -191,8 +191,8 @@ class RetentionFidelityApp {
   std::string banner_estado_label;
   std::string tree, prev_btn, next_btn, pagination_label, total_clientes_label, search_entry;
   std::unique_ptr<tk::StringVar> var_busqueda;  // the search entry's text
-  std::vector<std::string> filter_buttons;      // Todos, Activos, ... Premium
-  std::string ventana_franja;                   // the time-slot warning window while open
+  std::vector<std::string> filter_buttons;       // Todos, Activos, ... Premium
+  std::string ventana_franja;                    // the time-slot warning window while open
   std::string status_indicator, status_text, estado_sesion_label;
   std::string estrategia_combo, descripcion_label;
   std::string chk_activos, chk_recurrentes, chk_inactivos, chk_premium;

@@ -107,6 +107,10 @@ bool LimpiadorFilaCompra::limpiar(std::span<const CellRef> cells, std::vector<Ce
   return true;
 }
 
+bool compra_cuenta(std::string_view telefono, const CellRef& fecha) {
+  return !trim(telefono).empty() && leer_fecha_celda(fecha).has_value();
+}
+
 // ---- Whole table and streaming ----------------------------------------------
 
 PurchaseTable corregir_errores_datos(const PurchaseTable& compras) {
@@ -178,15 +182,12 @@ class PurchaseTableBuilder::Cleaner {
     }
   }
 
-  // Groups the row just added by its phone, as the customer records count
-  // purchases: a phone that is not blank and a readable date (which the
-  // cleaning has turned into a date cell, or else left empty).
+  // Groups the row just added by its phone. The cleaning leaves the phone
+  // as text; a row shorter than the headings has empty cells past its end.
   void index_last_row() {
     const size_t t = index_->telefono, f = index_->fecha;
-    const std::string_view phone =
-        t < scratch_.size() && scratch_[t].type == CellType::kText ? scratch_[t].text : "";
-    const bool counted =
-        f < scratch_.size() && scratch_[f].type == CellType::kDateTime && !trim(phone).empty();
+    const std::string_view phone = t < scratch_.size() ? scratch_[t].text : "";
+    const bool counted = compra_cuenta(phone, f < scratch_.size() ? scratch_[f] : CellRef{});
     index_->add_row(counted, phone, [&](uint32_t row) { return table_.cell(row, t).text; });
   }
 

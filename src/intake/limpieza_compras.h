@@ -56,6 +56,11 @@ class LimpiadorFilaCompra {
   std::string nombre_buf_, apellido_buf_, correo_buf_, telefono_buf_;
 };
 
+// Whether a purchase counts for the customer records: its phone (in text
+// form) is not blank and its `UltimaCompra` cell holds a readable date
+// (leer_fecha_celda). Purchases that do not count are left out of them.
+bool compra_cuenta(std::string_view telefono, const CellRef& fecha);
+
 // Returns a cleaned copy of `compras`; rows in the same order, minus those
 // whose cleaned phone is empty. `compras` is not changed.
 PurchaseTable corregir_errores_datos(const PurchaseTable& compras);

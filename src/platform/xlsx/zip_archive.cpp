@@ -48,15 +48,11 @@ struct PartReader::Raw {
   std::optional<uint32_t> crc;
 };
 
-void PartReader::RawDeleter::operator()(Raw* raw) const {
-  delete raw;
-}
-
 PartReader::PartReader(zip_file* file, std::string name, uint64_t compressed_size, bool raw,
                        std::optional<uint32_t> crc)
     : file_(file), name_(std::move(name)), compressed_size_(compressed_size) {
   if (!raw) return;
-  raw_.reset(new Raw);
+  raw_ = std::make_unique<Raw>();
   isal_inflate_init(&raw_->state);
   // Raw deflate with the CRC-32 of what comes out, the same CRC that zip
   // archives keep.

@@ -56,10 +56,7 @@ class PartReader {
   uint64_t inflated_ = 0;
 
   struct Raw;
-  struct RawDeleter {
-    void operator()(Raw* raw) const;
-  };
-  std::unique_ptr<Raw, RawDeleter> raw_;  // null when libzip inflates
+  std::unique_ptr<Raw> raw_;  // null when libzip inflates
 };
 
 class ZipArchive {
