@@ -174,21 +174,33 @@ class PurchaseTableBuilder::Cleaner {
   // waking a thread is not free.
   static constexpr size_t kWakeAt = 2;
 
+  // Cleans the batch into the table and groups its rows by phone. The
+  // phones' slots in the index are scattered over many megabytes: rows go in
+  // runs of kRun, each slot starting to load as its row is cleaned, and the
+  // run's lookups follow once they have had time to arrive (a whole batch
+  // ahead would be too far: the cleaning itself pushes them out of the cache).
   void clean(const RowBatch& batch) {
-    for (size_t i = 0; i < batch.size(); ++i) {
-      if (!limpiador_.limpiar(batch.row(i), scratch_)) continue;
-      table_.append_row(scratch_);
-      index_last_row();
-    }
-  }
-
-  // Groups the row just added by its phone. The cleaning leaves the phone
-  // as text; a row shorter than the headings has empty cells past its end.
-  void index_last_row() {
     const size_t t = index_->telefono, f = index_->fecha;
-    const std::string_view phone = t < scratch_.size() ? scratch_[t].text : "";
-    const bool counted = compra_cuenta(phone, f < scratch_.size() ? scratch_[f] : CellRef{});
-    index_->add_row(counted, phone, [&](uint32_t row) { return table_.cell(row, t).text; });
+    auto phone_of_row = [&](size_t row) { return table_.cell(row, t).text; };
+    constexpr size_t kRun = 32;
+    bool counted[kRun];
+    for (size_t i = 0; i < batch.size();) {
+      const size_t first = table_.row_count();
+      size_t n = 0;
+      for (; i < batch.size() && n < kRun; ++i) {
+        if (!limpiador_.limpiar(batch.row(i), scratch_)) continue;
+        table_.append_row(scratch_);
+        // The cleaning leaves the phone as text; a row shorter than the
+        // headings has empty cells past its end.
+        const std::string_view phone = t < scratch_.size() ? scratch_[t].text : "";
+        counted[n] = compra_cuenta(phone, f < scratch_.size() ? scratch_[f] : CellRef{});
+        if (counted[n]) index_->phones.prefetch(phone);
+        ++n;
+      }
+      for (size_t k = 0; k < n; ++k) {
+        index_->add_row(counted[k], phone_of_row(first + k), phone_of_row);
+      }
+    }
   }
 
   void hand_over() {

@@ -32,34 +32,6 @@ int digits_at(std::string_view text, size_t pos, size_t width) {
 
 }  // namespace
 
-std::optional<uint32_t> parse_column(std::string_view reference) {
-  size_t letters = 0;
-  uint32_t column = 0;
-  while (letters < reference.size() && reference[letters] >= 'A' && reference[letters] <= 'Z') {
-    // Past three letters the column is beyond XFD whatever follows.
-    if (letters < 4) column = column * 26 + static_cast<uint32_t>(reference[letters] - 'A' + 1);
-    ++letters;
-  }
-  if (letters == 0 || letters == reference.size()) return std::nullopt;
-  for (size_t i = letters; i < reference.size(); ++i) {
-    if (reference[i] < '0' || reference[i] > '9') return std::nullopt;
-  }
-  if (letters > 3) return kMaxColumns;
-  return column - 1;
-}
-
-std::optional<uint64_t> parse_index(std::string_view text) {
-  if (text.size() == 1 && text[0] >= '0' && text[0] <= '9')
-    return static_cast<uint64_t>(text[0] - '0');
-  if (text.empty() || text.size() > 18) return std::nullopt;
-  uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-  }
-  return value;
-}
-
 std::optional<double> parse_number(std::string_view text) {
   text = strip(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);

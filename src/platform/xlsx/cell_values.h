@@ -17,12 +17,40 @@ inline constexpr size_t kMaxCellCharacters = 32767;
 // longest text written wholly in `_xHHHH_` escapes.
 inline constexpr size_t kMaxRawCellBytes = kMaxCellCharacters * 7;
 
+// The two below run for nearly every cell of a sheet; they are defined here
+// so that their results stay in registers rather than pass through memory.
+
 // The column (0-based) of a reference like "AB12". No value when it is not
 // a reference; kMaxColumns or more when its column lies beyond XFD.
-std::optional<uint32_t> parse_column(std::string_view reference);
+inline std::optional<uint32_t> parse_column(std::string_view reference) {
+  size_t letters = 0;
+  uint32_t column = 0;
+  while (letters < reference.size() && reference[letters] >= 'A' && reference[letters] <= 'Z') {
+    // Past three letters the column is beyond XFD whatever follows.
+    if (letters < 4) column = column * 26 + static_cast<uint32_t>(reference[letters] - 'A' + 1);
+    ++letters;
+  }
+  if (letters == 0 || letters == reference.size()) return std::nullopt;
+  for (size_t i = letters; i < reference.size(); ++i) {
+    if (reference[i] < '0' || reference[i] > '9') return std::nullopt;
+  }
+  if (letters > 3) return kMaxColumns;
+  return column - 1;
+}
 
 // A positive whole number written in decimal digits (row numbers, indexes).
-std::optional<uint64_t> parse_index(std::string_view text);
+inline std::optional<uint64_t> parse_index(std::string_view text) {
+  if (text.size() == 1 && text[0] >= '0' && text[0] <= '9') {
+    return static_cast<uint64_t>(text[0] - '0');
+  }
+  if (text.empty() || text.size() > 18) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return value;
+}
 
 // A finite number as written in a value element, blanks around it allowed.
 std::optional<double> parse_number(std::string_view text);
