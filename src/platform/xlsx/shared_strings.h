@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/huge_pages.h"
 #include "platform/xlsx/xml_scanner.h"
 
 namespace vt::platform::xlsx {
@@ -16,8 +17,17 @@ namespace vt::platform::xlsx {
 // bytes per text, so that a sheet's random lookups stay within the caches as
 // far as possible. Views into it stay valid until the next add(). Memory grows
 // with the texts actually found; the table holds at most 4 GiB of text.
+//
+// Both arrays live in huge pages where the system offers them: a sheet looks
+// texts up all over the table, and with 4 KiB pages nearly every lookup would
+// also miss the address-translation cache.
 class SharedStrings {
  public:
+  // Makes room, without touching it, for what a part of `part_bytes` bytes
+  // can hold (its texts are never longer than the part), so that the arrays
+  // are not copied as they grow; past 256 MiB they grow as needed.
+  void reserve_for_part(uint64_t part_bytes);
+
   size_t size() const { return ends_.size(); }
   std::string_view at(size_t index) const {
     const uint32_t start = index == 0 ? 0 : ends_[index - 1];
@@ -30,8 +40,8 @@ class SharedStrings {
   bool add(std::string_view text);
 
  private:
-  std::string text_;
-  std::vector<uint32_t> ends_;
+  std::vector<char, HugePageAllocator<char>> text_;
+  std::vector<uint32_t, HugePageAllocator<uint32_t>> ends_;
 };
 
 // XmlScanner handler for the shared-strings part.

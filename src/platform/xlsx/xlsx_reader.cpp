@@ -80,6 +80,11 @@ Status read_xlsx_first_sheet(ZipArchive& archive, const SheetCallbacks& callback
   }
 
   SharedStrings strings;
+  if (parts->shared_strings) {
+    if (std::optional<uint64_t> size = archive.declared_size(*parts->shared_strings)) {
+      strings.reserve_for_part(*size);
+    }
+  }
   SharedStringsHandler strings_handler(strings);
   XmlScanner<SharedStringsHandler> strings_scanner(strings_handler);
   SheetRows rows(callbacks);

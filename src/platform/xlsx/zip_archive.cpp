@@ -208,6 +208,18 @@ std::optional<uint64_t> ZipArchive::find(std::string_view name) const {
   return std::nullopt;
 }
 
+std::optional<uint64_t> ZipArchive::declared_size(uint64_t index) const {
+  zip_stat_t info;
+  zip_stat_init(&info);
+  if (zip_stat_index(zip_, index, 0, &info) != 0 || !(info.valid & ZIP_STAT_SIZE)) {
+    return std::nullopt;
+  }
+  uint64_t compressed = (info.valid & ZIP_STAT_COMP_SIZE) ? info.comp_size : archive_size_;
+  compressed = std::min(compressed, archive_size_);
+  return std::min<uint64_t>(info.size, std::max(compressed * kInflateRatioLimit,
+                                                kInflateRatioFreeBytes));
+}
+
 Result<PartReader> ZipArchive::open_part(uint64_t index) {
   const std::string& part = names_[index];
   zip_stat_t info;

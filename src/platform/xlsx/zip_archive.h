@@ -77,6 +77,11 @@ class ZipArchive {
 
   Result<PartReader> open_part(uint64_t index);
 
+  // The inflated size the archive declares for a part, within what reading
+  // it would accept (kInflateRatioLimit times its compressed size); nothing
+  // when undeclared. A hint for sizing buffers: never trusted beyond that.
+  std::optional<uint64_t> declared_size(uint64_t index) const;
+
  private:
   ZipArchive(zip* archive, uint64_t archive_size);
   static Result<ZipArchive> take(zip* archive, uint64_t archive_size);
