@@ -1,7 +1,7 @@
 // The whole load of a purchase workbook and its analysis, against the floor
 // of inflating the workbook, with peak memory.
 //
-//   load_bench [--dir DIR] [rows ...]            default: 10000 100000 1000000
+//   load_bench [--dir DIR] [--floor-first] [rows ...]   default: 10000 100000 1000000
 //   load_bench --generated [rows ...]            rows made in memory, no workbook
 //
 // Workbooks (shared strings and inline strings, from the benchmark workbook
@@ -10,7 +10,8 @@
 // its own) reads it once and reports:
 //   floor   - the sheet and shared-strings parts inflated with libzip (zlib)
 //             on one thread, nothing parsed (best of three, in the child,
-//             first); the reader itself inflates deflated parts with ISA-L;
+//             after the load); the reader itself inflates deflated parts with
+//             ISA-L;
 //   read    - read_first_sheet feeding every row to PurchaseTableBuilder,
 //             which checks the headings and cleans the rows into the purchase
 //             table as they arrive, on a thread of its own (what the load does);
@@ -22,6 +23,13 @@
 // Each workbook is loaded three times (three children); the fastest is shown.
 // The target on 1,000,000 purchase rows (~250,000 customers): total within
 // 2 x floor, peak under 400 MB.
+//
+// The load runs first, from a quiet start, as it does in the application once
+// the user has picked a file. Measuring the floor first means more than a
+// second of one busy core just before the load, and on the two-vCPU virtual
+// machines we measure on, that alone slows the threaded load that follows by
+// 10-20% (a plain busy loop in its place does the same); --floor-first
+// measures in that order all the same.
 //
 // --generated feeds rows made by a deterministic generator straight to the
 // builder (no workbook, no reader), to see the cleaning and analysis alone;
@@ -113,10 +121,13 @@ bool analyse(const PurchaseTable& compras, Figures& f, Now now, bool copy = fals
 
 // ---- Child: one workbook load --------------------------------------------
 
-int load_once(const std::string& path) {
+int load_once(const std::string& path, bool floor_first) {
   Figures f;
   f.floor = 1e9;
-  for (int i = 0; i < kRepeats; ++i) f.floor = std::min(f.floor, inflate_floor(path));
+  auto measure_floor = [&] {
+    for (int i = 0; i < kRepeats; ++i) f.floor = std::min(f.floor, inflate_floor(path));
+  };
+  if (floor_first) measure_floor();
 
   const double cpu_before = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
   std::optional<PurchaseTableBuilder> builder;
@@ -140,19 +151,21 @@ int load_once(const std::string& path) {
   if (!analyse(compras, f, wall_seconds)) return 1;
   f.cpu = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu_before;
   f.peak = peak_resident_mb();
+  if (!floor_first) measure_floor();
   std::printf("%.6f %.6f %.6f %.6f %.6f %.1f %zu %zu\n", f.floor, f.read, f.customers, f.segment,
               f.cpu, f.peak, f.purchases, f.clients);
   return 0;
 }
 
-bool spawn_load(const std::string& path, Figures& f) {
-  const std::optional<std::string> out = run_self("--load", path);
+bool spawn_load(const std::string& path, bool floor_first, Figures& f) {
+  const std::optional<std::string> out =
+      run_self(floor_first ? "--load-floor-first" : "--load", path);
   return out &&
          std::sscanf(out->c_str(), "%lf %lf %lf %lf %lf %lf %zu %zu", &f.floor, &f.read,
                      &f.customers, &f.segment, &f.cpu, &f.peak, &f.purchases, &f.clients) == 8;
 }
 
-int run_workbooks(const std::string& dir, const std::vector<int64_t>& sizes) {
+int run_workbooks(const std::string& dir, const std::vector<int64_t>& sizes, bool floor_first) {
   std::filesystem::create_directories(dir);
   std::printf("%9s %7s %9s %7s %7s %7s %7s %7s %7s %7s %8s\n", "rows", "strings", "customers",
               "floor", "read", "cust", "segm", "total", "x floor", "cpu", "peak MB");
@@ -171,7 +184,7 @@ int run_workbooks(const std::string& dir, const std::vector<int64_t>& sizes) {
       Figures best;
       for (int i = 0; i < kRepeats; ++i) {
         Figures f;
-        if (!spawn_load(path, f)) {
+        if (!spawn_load(path, floor_first, f)) {
           std::fprintf(stderr, "the load failed on %s\n", path.c_str());
           return 1;
         }
@@ -291,9 +304,10 @@ int run_generated(const std::vector<int64_t>& sizes) {
 
 int main(int argc, char** argv) {
   using namespace vt::bench;
-  if (argc == 3 && std::string(argv[1]) == "--load") return load_once(argv[2]);
+  if (argc == 3 && std::string(argv[1]) == "--load") return load_once(argv[2], false);
+  if (argc == 3 && std::string(argv[1]) == "--load-floor-first") return load_once(argv[2], true);
   std::string dir = "/tmp/vt-bench-workbooks";
-  bool generated = false;
+  bool generated = false, floor_first = false;
   std::vector<int64_t> sizes;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -301,10 +315,12 @@ int main(int argc, char** argv) {
       dir = argv[++i];
     } else if (arg == "--generated") {
       generated = true;
+    } else if (arg == "--floor-first") {
+      floor_first = true;
     } else {
       sizes.push_back(std::atoll(argv[i]));
     }
   }
   if (sizes.empty()) sizes = {10000, 100000, 1000000};
-  return generated ? run_generated(sizes) : run_workbooks(dir, sizes);
+  return generated ? run_generated(sizes) : run_workbooks(dir, sizes, floor_first);
 }
