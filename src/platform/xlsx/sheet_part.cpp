@@ -85,6 +85,8 @@ bool SheetHandler::end(int depth) {
       return end_cell();
     case kRow:
       return end_row();
+    case kSheetData:
+      return deliver_pending();
     default:
       return true;
   }
@@ -116,20 +118,36 @@ bool SheetHandler::begin_row(std::span<const XmlAttr> attrs) {
 }
 
 bool SheetHandler::end_row() {
+  // Shared texts get their views now and start loading; inline texts get
+  // theirs on delivery, once their arena no longer changes place.
   for (size_t i = 0; i < row_width_; ++i) {
-    const PendingText& text = texts_[i];
+    if (texts_[i].source != TextSource::kShared) continue;
+    cells_[i].text = strings_.at(texts_[i].start);
+    __builtin_prefetch(cells_[i].text.data());
+    // A text of no characters shows as nothing: the cell is empty.
+    if (cells_[i].text.empty()) cells_[i].type = CellType::kEmpty;
+  }
+  if (!deliver_pending()) return false;
+  pending_ = true;
+  pending_number_ = row_number_;
+  pending_width_ = row_width_;
+  cells_.swap(pending_cells_);
+  texts_.swap(pending_texts_);
+  arena_.swap(pending_arena_);
+  return true;
+}
+
+bool SheetHandler::deliver_pending() {
+  if (!pending_) return true;
+  pending_ = false;
+  for (size_t i = 0; i < pending_width_; ++i) {
+    const PendingText& text = pending_texts_[i];
     if (text.source == TextSource::kArena) {
-      cells_[i].text = std::string_view(arena_).substr(text.start, text.length);
-    } else if (text.source == TextSource::kShared) {
-      cells_[i].text = strings_.at(text.start);
-      // Start loading every shared text of the row at once, so that the
-      // receiver waits for them together rather than one after another.
-      __builtin_prefetch(cells_[i].text.data());
-      // A text of no characters shows as nothing: the cell is empty.
-      if (cells_[i].text.empty()) cells_[i].type = CellType::kEmpty;
+      pending_cells_[i].text = std::string_view(pending_arena_).substr(text.start, text.length);
     }
   }
-  if (!rows_.add_row(row_number_, std::span<const CellRef>(cells_.data(), row_width_))) {
+  if (!rows_.add_row(pending_number_,
+                     std::span<const CellRef>(pending_cells_.data(), pending_width_))) {
     return fail("");  // asked to stop
   }
   return true;

@@ -67,6 +67,7 @@ class SheetHandler {
   Kind classify(std::string_view local_name, int depth) const;
   bool begin_row(std::span<const XmlAttr> attrs);
   bool end_row();
+  bool deliver_pending();
   bool begin_cell(std::span<const XmlAttr> attrs);
   bool end_cell();
   bool store_text_from_arena(size_t from);
@@ -81,9 +82,9 @@ class SheetHandler {
   SheetRows& rows_;
   Kind path_[kMaxXmlDepth + 1] = {};
 
-  // The row being read. Its text cells get their views when the row ends:
-  // inline texts live in the arena, which may move while it grows, and the
-  // shared strings are looked up together, their loads already under way.
+  // The row being read. Its text cells get their views only once the row is
+  // complete: inline texts live in the arena, which may move while it grows,
+  // and the shared strings are looked up together, their loads under way.
   uint64_t row_number_ = 0;
   uint32_t next_column_ = 0;
   uint32_t column_limit_ = 0;
@@ -91,6 +92,17 @@ class SheetHandler {
   size_t row_width_ = 0;
   std::vector<PendingText> texts_;
   std::string arena_;
+
+  // The row before it, complete but not yet delivered: a row goes out once
+  // the next one has been read (or the sheet data ends), so that the shared
+  // texts it points to, scattered over the table, have had time to arrive
+  // in the cache by then. Its buffers trade places with the row's.
+  bool pending_ = false;
+  uint64_t pending_number_ = 0;
+  std::vector<CellRef> pending_cells_;
+  size_t pending_width_ = 0;
+  std::vector<PendingText> pending_texts_;
+  std::string pending_arena_;
 
   // The cell being read.
   uint32_t column_ = 0;
