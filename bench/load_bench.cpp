@@ -131,9 +131,11 @@ int load_once(const std::string& path, bool floor_first) {
 
   const double cpu_before = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
   std::optional<PurchaseTableBuilder> builder;
+  size_t expected_rows = 0;
   platform::SheetCallbacks callbacks;
+  callbacks.on_size_hint = [&](uint64_t rows) { expected_rows = static_cast<size_t>(rows); };
   callbacks.on_headings = [&](const std::vector<std::string>& headings) {
-    auto started = PurchaseTableBuilder::start(headings);
+    auto started = PurchaseTableBuilder::start(headings, expected_rows);
     if (started) builder.emplace(std::move(*started));
     return builder.has_value();
   };

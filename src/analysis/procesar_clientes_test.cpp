@@ -325,8 +325,6 @@ TEST(ProcesarDatosClientes, PhoneIndexLeftByTheCleaningGivesTheSameCustomers) {
   static const char* kDates[] = {"05/03/2024", "31/02/2024", "2024-02-20 10:00", "ayer"};
   std::mt19937_64 rng(3);
   PurchaseTable raw(headings);
-  auto builder = PurchaseTableBuilder::start(headings);
-  ASSERT_TRUE(builder.ok());
   for (int i = 0; i < 20000; ++i) {
     const std::string nombre = "N" + std::to_string(i);
     const std::string digits = std::to_string(3100000000 + rng() % 5000);
@@ -341,27 +339,39 @@ TEST(ProcesarDatosClientes, PhoneIndexLeftByTheCleaningGivesTheSameCustomers) {
     const std::vector<CellRef> row = {texto("Cali"), when,          phone,       texto(nombre),
                                       texto("c@e.co"), texto("Díaz"), texto("999")};
     raw.append_row(row);
-    builder->add_row(row);
   }
-  const PurchaseTable streamed = std::move(*builder).finish();
   const PurchaseTable whole = corregir_errores_datos(raw);
-  ASSERT_NE(streamed.phone_index(), nullptr);
   ASSERT_EQ(whole.phone_index(), nullptr);
-
-  Result<CustomerTable> a = procesar_datos_clientes(streamed, kHoy);
   Result<CustomerTable> b = procesar_datos_clientes(whole, kHoy);
-  ASSERT_TRUE(a.ok() && b.ok());
-  ASSERT_GT(a->size(), 4096u);
-  ASSERT_EQ(a->size(), b->size());
-  for (size_t i = 0; i < a->size(); ++i) {
-    const Cliente& x = a->rows[i];
-    const Cliente& y = b->rows[i];
-    ASSERT_EQ(x.Telefono, y.Telefono);
-    EXPECT_EQ(x.NombreCompleto, y.NombreCompleto) << x.Telefono;
-    EXPECT_EQ(x.NumCompras, y.NumCompras) << x.Telefono;
-    EXPECT_EQ(x.PrimeraCompra, y.PrimeraCompra) << x.Telefono;
-    EXPECT_EQ(x.UltimaCompra, y.UltimaCompra) << x.Telefono;
-    EXPECT_EQ(x.DesviacionFrecuencia, y.DesviacionFrecuencia) << x.Telefono;
+  ASSERT_TRUE(b.ok());
+  ASSERT_GT(b->size(), 4096u);
+
+  // The builder may be told any number of rows to expect: right, none, far
+  // too few or far too many.
+  PurchaseTable streamed;
+  for (size_t expected : {size_t{0}, size_t{7}, raw.row_count(), size_t{1} << 20}) {
+    auto builder = PurchaseTableBuilder::start(headings, expected);
+    ASSERT_TRUE(builder.ok());
+    for (size_t r = 0; r < raw.row_count(); ++r) {
+      std::vector<CellRef> row;
+      for (size_t c = 0; c < headings.size(); ++c) row.push_back(raw.cell(r, c));
+      builder->add_row(row);
+    }
+    streamed = std::move(*builder).finish();
+    ASSERT_NE(streamed.phone_index(), nullptr);
+    Result<CustomerTable> a = procesar_datos_clientes(streamed, kHoy);
+    ASSERT_TRUE(a.ok());
+    ASSERT_EQ(a->size(), b->size()) << expected;
+    for (size_t i = 0; i < a->size(); ++i) {
+      const Cliente& x = a->rows[i];
+      const Cliente& y = b->rows[i];
+      ASSERT_EQ(x.Telefono, y.Telefono) << expected;
+      EXPECT_EQ(x.NombreCompleto, y.NombreCompleto) << x.Telefono;
+      EXPECT_EQ(x.NumCompras, y.NumCompras) << x.Telefono;
+      EXPECT_EQ(x.PrimeraCompra, y.PrimeraCompra) << x.Telefono;
+      EXPECT_EQ(x.UltimaCompra, y.UltimaCompra) << x.Telefono;
+      EXPECT_EQ(x.DesviacionFrecuencia, y.DesviacionFrecuencia) << x.Telefono;
+    }
   }
 
   // A copy shares the index; a row added afterwards drops it.
@@ -374,7 +384,7 @@ TEST(ProcesarDatosClientes, PhoneIndexLeftByTheCleaningGivesTheSameCustomers) {
   ASSERT_TRUE(c.ok());
   int64_t purchases = 0, purchases_before = 0;
   for (const Cliente& x : c->rows) purchases += x.NumCompras;
-  for (const Cliente& x : a->rows) purchases_before += x.NumCompras;
+  for (const Cliente& x : b->rows) purchases_before += x.NumCompras;
   EXPECT_EQ(purchases, purchases_before + 1);
 }
 

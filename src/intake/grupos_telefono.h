@@ -85,7 +85,9 @@ class PhoneGroups {
  public:
   // Sized for `rows` purchases of about four each; grows when needed.
   explicit PhoneGroups(size_t rows)
-      : capacity_(std::bit_ceil(std::max<size_t>(1024, rows / 2))), slots_(capacity_) {}
+      : capacity_(std::bit_ceil(std::max<size_t>(1024, rows / 2))), slots_(capacity_) {
+    first_rows_.reserve(rows / 4);
+  }
 
   // `text_of_row` gives the phone text of a row; needed for long phones only.
   template <class TextOfRow>
@@ -161,7 +163,9 @@ struct PhoneIndex {
   static constexpr uint32_t kLeftOut = UINT32_MAX;
 
   PhoneIndex(size_t telefono_column, size_t fecha_column, size_t rows_hint)
-      : telefono(telefono_column), fecha(fecha_column), phones(rows_hint) {}
+      : telefono(telefono_column), fecha(fecha_column), phones(rows_hint) {
+    group_of.reserve(rows_hint);
+  }
 
   // Adds the next row: into its phone's group when `counted`, else left out.
   // `text_of_row` as for PhoneGroups::group_of.

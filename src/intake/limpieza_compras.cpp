@@ -133,11 +133,12 @@ PurchaseTable corregir_errores_datos(const PurchaseTable& compras) {
 // a small workbook never starts the thread at all.
 class PurchaseTableBuilder::Cleaner {
  public:
-  explicit Cleaner(std::vector<std::string> headings)
+  Cleaner(std::vector<std::string> headings, size_t expected_rows)
       : table_(std::move(headings)),
         limpiador_(table_.headings()),
         index_(std::make_shared<grupos::PhoneIndex>(*table_.column("Telefono"),
-                                                    *table_.column("UltimaCompra"), 0)) {}
+                                                    *table_.column("UltimaCompra"),
+                                                    expected_rows)) {}
 
   ~Cleaner() {
     {
@@ -267,16 +268,18 @@ class PurchaseTableBuilder::Cleaner {
   std::thread thread_;
 };
 
-PurchaseTableBuilder::PurchaseTableBuilder(std::vector<std::string> headings)
-    : cleaner_(std::make_unique<Cleaner>(std::move(headings))) {}
+PurchaseTableBuilder::PurchaseTableBuilder(std::vector<std::string> headings,
+                                           size_t expected_rows)
+    : cleaner_(std::make_unique<Cleaner>(std::move(headings), expected_rows)) {}
 PurchaseTableBuilder::PurchaseTableBuilder(PurchaseTableBuilder&&) noexcept = default;
 PurchaseTableBuilder& PurchaseTableBuilder::operator=(PurchaseTableBuilder&&) noexcept = default;
 PurchaseTableBuilder::~PurchaseTableBuilder() = default;
 
-Result<PurchaseTableBuilder> PurchaseTableBuilder::start(std::vector<std::string> headings) {
+Result<PurchaseTableBuilder> PurchaseTableBuilder::start(std::vector<std::string> headings,
+                                                         size_t expected_rows) {
   Status check = verificar_columnas_requeridas(headings);
   if (!check) return check.error();
-  return PurchaseTableBuilder(std::move(headings));
+  return PurchaseTableBuilder(std::move(headings), expected_rows);
 }
 
 void PurchaseTableBuilder::add_row(std::span<const CellRef> cells) {

@@ -84,8 +84,11 @@ PurchaseTable corregir_errores_datos(const PurchaseTable& compras);
 // is used from one thread.
 class PurchaseTableBuilder {
  public:
-  // Fails with "Falta la columna requerida: {col}" when a required heading is missing.
-  static Result<PurchaseTableBuilder> start(std::vector<std::string> headings);
+  // Fails with "Falta la columna requerida: {col}" when a required heading is
+  // missing. `expected_rows`, when known (what the sheet says it holds),
+  // sizes the index by phone from the start; any value is safe.
+  static Result<PurchaseTableBuilder> start(std::vector<std::string> headings,
+                                            size_t expected_rows = 0);
 
   PurchaseTableBuilder(PurchaseTableBuilder&&) noexcept;
   PurchaseTableBuilder& operator=(PurchaseTableBuilder&&) noexcept;
@@ -98,7 +101,7 @@ class PurchaseTableBuilder {
 
  private:
   class Cleaner;
-  explicit PurchaseTableBuilder(std::vector<std::string> headings);
+  PurchaseTableBuilder(std::vector<std::string> headings, size_t expected_rows);
 
   std::unique_ptr<Cleaner> cleaner_;
 };

@@ -112,9 +112,11 @@ void RetentionFidelityApp::cargar_archivo_excel() {
     // as they stream in, so the uncleaned table is never held whole.
     std::optional<PurchaseTableBuilder> builder;
     std::optional<Error> missing_column;
+    size_t expected_rows = 0;
     platform::SheetCallbacks callbacks;
+    callbacks.on_size_hint = [&](uint64_t rows) { expected_rows = static_cast<size_t>(rows); };
     callbacks.on_headings = [&](const std::vector<std::string>& headings) {
-      auto started = PurchaseTableBuilder::start(headings);
+      auto started = PurchaseTableBuilder::start(headings, expected_rows);
       if (!started.ok()) {
         missing_column = started.error();
         return false;

@@ -35,6 +35,11 @@ class SheetRows {
   // (empty) headings.
   void finish();
 
+  // Passes on how many rows the sheet says it holds, before any row.
+  void size_hint(uint64_t rows) {
+    if (!has_headings_ && !stopped_ && callbacks_.on_size_hint) callbacks_.on_size_hint(rows);
+  }
+
   bool stopped() const { return stopped_; }
 
  private:

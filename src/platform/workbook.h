@@ -39,6 +39,10 @@ struct SheetCallbacks {
   // of no characters arrives as an empty cell. The cells' texts are valid
   // only during the call.
   std::function<void(std::span<const CellRef> cells)> on_row;
+  // Optional. Called at most once, before the headings, with about how many
+  // rows the sheet holds by what it says of itself (never more than its size
+  // could hold): a hint for reserving memory, wrong when the sheet is.
+  std::function<void(uint64_t rows)> on_size_hint;
 };
 
 // Headings: the first row with a non-empty cell gives them, one per column up

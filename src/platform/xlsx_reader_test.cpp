@@ -151,14 +151,62 @@ TEST(XlsxReader, ASheetWithoutValuesHasNoHeadings) {
 
 TEST(XlsxReader, StopsWhenTheHeadingsCallbackSaysSo) {
   int rows = 0;
-  SheetCallbacks callbacks{[](const std::vector<std::string>&) { return false; },
-                           [&rows](std::span<const CellRef>) { ++rows; }};
+  SheetCallbacks callbacks;
+  callbacks.on_headings = [](const std::vector<std::string>&) { return false; };
+  callbacks.on_row = [&rows](std::span<const CellRef>) { ++rows; };
   Status read = read_first_sheet_from_memory(
       make_xlsx({.sheet_data = "<row r=\"1\">" + inline_cell("A1", "x") + "</row><row r=\"2\">" +
                                inline_cell("A2", "y") + "</row>"}),
       callbacks);
   EXPECT_TRUE(read.ok());
   EXPECT_EQ(rows, 0);
+}
+
+TEST(XlsxReader, TheDeclaredDimensionIsPassedOnAsASizeHint) {
+  // The sheet's part is a couple of kilobytes: it could not hold more than a
+  // few hundred rows, whatever it claims.
+  std::string rows;
+  for (int r = 1; r <= 30; ++r) {
+    const std::string n = std::to_string(r);
+    rows += "<row r=\"" + n + "\">" + inline_cell("A" + n, "x") + "</row>";
+  }
+  struct Case {
+    std::string dimension;
+    std::optional<uint64_t> hint;
+  };
+  const std::vector<Case> cases = {
+      {"<dimension ref=\"A1:E20\"/>", 20},
+      {"<dimension ref=\"B7\"/>", 7},
+      {"<dimension ref=\"A1:XFD1048576\"/>", std::nullopt},  // capped, checked below
+      {"<dimension ref=\"A1:E\"/>", std::nullopt},
+      {"<dimension ref=\"todo\"/>", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::string sheet = std::string("<worksheet xmlns=\"") + testing::kMainNamespace + "\">" +
+                              c.dimension + "<sheetData>" + rows + "</sheetData></worksheet>";
+    std::vector<uint64_t> hints;
+    bool hint_before_headings = true;
+    bool headings_seen = false;
+    SheetCallbacks callbacks;
+    callbacks.on_size_hint = [&](uint64_t n) {
+      hints.push_back(n);
+      hint_before_headings = !headings_seen;
+    };
+    callbacks.on_headings = [&](const std::vector<std::string>&) { return headings_seen = true; };
+    callbacks.on_row = [](std::span<const CellRef>) {};
+    ASSERT_TRUE(read_first_sheet_from_memory(make_xlsx({.sheet = sheet}), callbacks).ok());
+    EXPECT_TRUE(hint_before_headings) << c.dimension;
+    if (c.dimension.find("XFD") != std::string::npos) {
+      ASSERT_EQ(hints.size(), 1u);
+      EXPECT_LT(hints[0], sheet.size() / 10) << "the part's size bounds the hint";
+      EXPECT_GT(hints[0], 0u);
+    } else if (c.hint) {
+      EXPECT_EQ(hints, std::vector<uint64_t>{*c.hint}) << c.dimension;
+    } else {
+      EXPECT_TRUE(hints.empty()) << c.dimension;
+    }
+  }
 }
 
 TEST(XlsxReader, NumbersShownAsDatesAreDateTimes) {

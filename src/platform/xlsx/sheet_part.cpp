@@ -1,5 +1,7 @@
 #include "platform/xlsx/sheet_part.h"
 
+#include <algorithm>
+
 #include "platform/xlsx/cell_values.h"
 #include "platform/xlsx/xml_text.h"
 
@@ -25,7 +27,9 @@ SheetHandler::Kind SheetHandler::classify(std::string_view local_name, int depth
   const char single = local_name.size() == 1 ? local_name[0] : '\0';
   switch (path_[depth - 1]) {
     case kRoot:
-      return local_name == "sheetData" ? kSheetData : kOther;
+      return local_name == "sheetData"   ? kSheetData
+             : local_name == "dimension" ? kDimension
+                                         : kOther;
     case kSheetData:
       return local_name == "row" ? kRow : kOther;
     case kRow:
@@ -45,6 +49,9 @@ bool SheetHandler::start(std::string_view local_name, std::span<const XmlAttr> a
   const Kind kind = classify(local_name, depth);
   path_[depth] = kind;
   switch (kind) {
+    case kDimension:
+      read_dimension(attrs);
+      return true;
     case kRow:
       return begin_row(attrs);
     case kCell:
@@ -98,6 +105,20 @@ bool SheetHandler::text(std::string_view piece) {
   }
   capture_->append(piece);
   return true;
+}
+
+// The declared range, "A1:E1000001" (or a single cell), says how many rows
+// the sheet holds; it is only passed on as a hint, and only when readable.
+void SheetHandler::read_dimension(std::span<const XmlAttr> attrs) {
+  for (const XmlAttr& attr : attrs) {
+    if (attr.name != "ref") continue;
+    const std::string_view last = attr.value.substr(attr.value.rfind(':') + 1);
+    const size_t digits = last.find_first_of("0123456789");
+    if (digits == std::string_view::npos || !parse_column(last)) return;
+    if (std::optional<uint64_t> row = parse_index(last.substr(digits))) {
+      rows_.size_hint(std::min({*row, uint64_t{kMaxRows}, most_rows_}));
+    }
+  }
 }
 
 bool SheetHandler::begin_row(std::span<const XmlAttr> attrs) {

@@ -24,9 +24,12 @@ namespace vt::platform::xlsx {
 
 class SheetHandler {
  public:
+  // `most_rows` bounds the row count passed on from the sheet's declared
+  // dimension (what the part's size could hold).
   SheetHandler(const SharedStrings& strings, const CellStyles& styles, bool date1904,
-               SheetRows& rows)
-      : strings_(strings), styles_(styles), date1904_(date1904), rows_(rows) {}
+               SheetRows& rows, uint64_t most_rows)
+      : strings_(strings), styles_(styles), date1904_(date1904), rows_(rows),
+        most_rows_(most_rows) {}
 
   bool start(std::string_view local_name, std::span<const XmlAttr> attrs, int depth);
   bool end(int depth);
@@ -38,6 +41,7 @@ class SheetHandler {
   enum Kind : uint8_t {
     kOther,
     kRoot,
+    kDimension,
     kSheetData,
     kRow,
     kCell,
@@ -65,6 +69,7 @@ class SheetHandler {
   };
 
   Kind classify(std::string_view local_name, int depth) const;
+  void read_dimension(std::span<const XmlAttr> attrs);
   bool begin_row(std::span<const XmlAttr> attrs);
   bool end_row();
   bool deliver_pending();
@@ -80,6 +85,7 @@ class SheetHandler {
   const CellStyles& styles_;
   const bool date1904_;
   SheetRows& rows_;
+  const uint64_t most_rows_;
   Kind path_[kMaxXmlDepth + 1] = {};
 
   // The row being read. Its text cells get their views only once the row is

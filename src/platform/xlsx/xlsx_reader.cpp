@@ -88,7 +88,11 @@ Status read_xlsx_first_sheet(ZipArchive& archive, const SheetCallbacks& callback
   SharedStringsHandler strings_handler(strings);
   XmlScanner<SharedStringsHandler> strings_scanner(strings_handler);
   SheetRows rows(callbacks);
-  SheetHandler sheet_handler(strings, styles, parts->date1904, rows);
+  // A row takes at least "<row></row>": the part's size bounds what the
+  // sheet may claim to hold.
+  constexpr uint64_t kSmallestRow = 11;
+  const uint64_t most_rows = archive.declared_size(parts->sheet).value_or(0) / kSmallestRow;
+  SheetHandler sheet_handler(strings, styles, parts->date1904, rows, most_rows);
   XmlScanner<SheetHandler> sheet_scanner(sheet_handler);
 
   std::vector<uint64_t> order;
