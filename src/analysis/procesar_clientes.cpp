@@ -228,8 +228,25 @@ Result<CustomerTable> procesar_datos_clientes(const PurchaseTable& compras, Date
   const bool split = n >= kParallelCustomers;
   out.rows.reserve(n);
   advise_huge_pages(out.rows.data(), out.rows.capacity() * sizeof(Cliente));
+  // Making the records' memory ready takes longer than arranging the
+  // purchases: once done, the other thread maps that memory from its far end
+  // while the records are made from the near end (pages already mapped cost
+  // next to nothing the second time).
+  auto map_from_the_end = [&] {
+    constexpr size_t kStep = kHugePageBytes;
+    char* const base = reinterpret_cast<char*>(out.rows.data());
+    for (size_t end = n * sizeof(Cliente); end > 0;) {
+      const size_t begin = end > kStep ? end - kStep : 0;
+      prefault_pages(base + begin, end - begin);
+      end = begin;
+    }
+  };
   if (split) {
-    run_in_parallel([&] { out.rows.resize(n); }, [&] { grouping.arrange(); });
+    run_in_parallel([&] { out.rows.resize(n); },
+                    [&] {
+                      grouping.arrange();
+                      map_from_the_end();
+                    });
   } else {
     grouping.arrange();
     out.rows.resize(n);

@@ -32,6 +32,18 @@ void advise_huge_pages(void* data, size_t bytes) {
 #endif
 }
 
+void prefault_pages(void* data, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  constexpr uintptr_t kPage = 4096;
+  const uintptr_t begin = round_up(reinterpret_cast<uintptr_t>(data), kPage);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) / kPage * kPage;
+  if (begin < end) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
 void* allocate_huge_array(size_t bytes) {
   if (!wants_huge_pages(bytes)) {
     void* p = std::calloc(1, bytes ? bytes : 1);

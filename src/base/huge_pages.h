@@ -19,6 +19,12 @@ inline constexpr size_t kHugePageBytes = size_t{2} << 20;
 // memory mapped by the system (any large heap block does).
 void advise_huge_pages(void* data, size_t bytes);
 
+// Maps the pages of [data, data + bytes) now, as writing them would, without
+// changing what they hold: memory that another thread is about to fill can be
+// made ready from the other end meanwhile. Only a hint, safe on memory in
+// use; does nothing where the system cannot (before Linux 5.14).
+void prefault_pages(void* data, size_t bytes);
+
 // Zero-filled memory of `bytes` bytes (at least one), 2 MiB-aligned and
 // advised as huge pages when `bytes` is at least kHugePageBytes. Throws
 // std::bad_alloc when the memory is not available. Release with
