@@ -362,9 +362,36 @@ class Parser {
 
 }  // namespace
 
+namespace {
+
+// "dd/mm/yyyy" (or with '-' or '.'), by far the most common form in a
+// workbook, read directly: the same result as the parser's, far cheaper.
+// Nothing when the text has another form.
+std::optional<std::optional<DateTime>> dd_mm_yyyy(std::string_view s) {
+  if (s.size() != 10 || s[2] != s[5] || (s[2] != '/' && s[2] != '-' && s[2] != '.')) {
+    return std::nullopt;
+  }
+  int digits[8];
+  int n = 0;
+  for (size_t i : {0, 1, 3, 4, 6, 7, 8, 9}) {
+    if (!is_digit(s[i])) return std::nullopt;
+    digits[n++] = s[i] - '0';
+  }
+  const int first = digits[0] * 10 + digits[1], second = digits[2] * 10 + digits[3];
+  const int year = digits[4] * 1000 + digits[5] * 100 + digits[6] * 10 + digits[7];
+  if (year < 1) return std::optional<DateTime>{};
+  if (is_valid_date(year, second, first)) return DateTime::from_civil(year, second, first);
+  if (is_valid_date(year, first, second)) return DateTime::from_civil(year, first, second);
+  return std::optional<DateTime>{};
+}
+
+}  // namespace
+
 std::optional<DateTime> leer_fecha_dia_primero(std::string_view texto) {
+  texto = trim(texto);
+  if (std::optional<std::optional<DateTime>> quick = dd_mm_yyyy(texto)) return *quick;
   Tokens tokens;
-  if (!tokenize(trim(texto), tokens) || tokens.size == 0) return std::nullopt;
+  if (!tokenize(texto, tokens) || tokens.size == 0) return std::nullopt;
   return Parser(tokens).parse();
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 #include "base/cell.h"
 
 namespace vt {
@@ -57,6 +60,25 @@ TEST(LeerFechaDiaPrimero, NumericForms) {
       {"   ", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(read(c.in), c.out) << c.in;
+}
+
+TEST(LeerFechaDiaPrimero, TenCharacterFormsReadLikeEveryOtherForm) {
+  // "dd/mm/yyyy" is read by a shortcut; with a midnight time after it the
+  // same date goes through the general reading, which must agree.
+  std::mt19937 rng(11);
+  const char digits[] = "0123456789";
+  const char separators[] = "/-.:";
+  for (int i = 0; i < 20000; ++i) {
+    std::string text = "dd/mm/yyyy";
+    for (char& c : text) c = digits[rng() % 10];
+    // Mostly plausible days and months, some impossible ones, some non-digits.
+    text[0] = digits[rng() % 4];
+    text[3] = digits[rng() % 2];
+    text[2] = separators[rng() % 3];
+    text[5] = rng() % 20 == 0 ? separators[rng() % 4] : text[2];
+    if (rng() % 50 == 0) text[rng() % 10] = 'x';
+    ASSERT_EQ(read(text), read(text + " 00:00")) << text;
+  }
 }
 
 TEST(LeerFechaDiaPrimero, MonthNames) {

@@ -100,13 +100,13 @@ PurchaseTable::Word PurchaseTable::store_text(std::string_view text) {
     return make_word(kText, (kWholeChunk << kLengthShift) | (chunk << kChunkShift));
   }
   if (chunks_.empty() || chunks_.back().capacity() - chunks_.back().size() < text.size()) {
-    const size_t doubled = chunks_.empty() ? kFirstChunkBytes : chunks_.back().capacity() * 2;
-    chunks_.emplace_back().reserve(std::clamp(doubled, kFirstChunkBytes, kChunkBytes));
+    const size_t doubled = chunks_.empty() ? kFirstChunkBytes : (chunks_.back().capacity() + 1) * 2;
+    chunks_.emplace_back().reserve(std::clamp(doubled, kFirstChunkBytes, kChunkBytes) - 1);
   }
   Chunk& chunk = chunks_.back();
   const uint64_t handle = (static_cast<uint64_t>(text.size()) << kLengthShift) |
                           (static_cast<uint64_t>(chunks_.size() - 1) << kChunkShift) | chunk.size();
-  chunk.insert(chunk.end(), text.begin(), text.end());
+  chunk.append(text);
   return make_word(kText, handle);
 }
 

@@ -81,7 +81,10 @@ class PurchaseTable {
   //   boolean   0 or 1
   using Word = uint64_t;
   using Block = std::vector<Word, HugePageAllocator<Word>>;
-  using Chunk = std::vector<char, HugePageAllocator<char>>;
+  // A string rather than a vector: appending to it is a plain copy. Its
+  // terminator takes a byte, so a chunk's capacity is one less than the
+  // memory it takes.
+  using Chunk = std::basic_string<char, std::char_traits<char>, HugePageAllocator<char>>;
   // One huge page each; the offset field of a text word spans one chunk.
   static constexpr size_t kWordsPerBlock = kHugePageBytes / sizeof(Word);
   static constexpr size_t kChunkBytes = kHugePageBytes;

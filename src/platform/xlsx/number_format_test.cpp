@@ -47,6 +47,12 @@ TEST(CellValues, NumbersAndIsoDates) {
   EXPECT_EQ(parse_number(" 45387.604166666664\n"), 45387.604166666664);
   EXPECT_EQ(parse_number("-1.5E3"), -1500);
   EXPECT_EQ(parse_number("+7"), 7);
+  // Whole numbers, the common case, read exactly at any length.
+  EXPECT_EQ(parse_number("3193659145"), 3193659145.0);
+  EXPECT_EQ(parse_number("0012"), 12);
+  EXPECT_EQ(parse_number("999999999999999"), 999999999999999.0);
+  EXPECT_EQ(parse_number("12345678901234567"), 12345678901234567.0);
+  EXPECT_EQ(parse_number("-42"), -42);
   for (const char* bad : {"", "abc", "1,5", "1e99999", "inf", "nan", "1 2"}) {
     EXPECT_FALSE(parse_number(bad)) << bad;
   }
