@@ -310,12 +310,15 @@ CellRef& SheetHandler::slot() {
     cells_.resize(column_ + 1);
     texts_.resize(column_ + 1);
   }
-  for (; row_width_ <= column_; ++row_width_) {
-    cells_[row_width_] = CellRef{};
-    texts_[row_width_] = PendingText{};
+  if (row_width_ <= column_) {
+    for (; row_width_ <= column_; ++row_width_) {
+      cells_[row_width_] = CellRef{};
+      texts_[row_width_] = PendingText{};
+    }
+  } else {
+    cells_[column_] = CellRef{};
+    texts_[column_] = PendingText{};
   }
-  cells_[column_] = CellRef{};
-  texts_[column_] = PendingText{};
   return cells_[column_];
 }
 

@@ -294,10 +294,15 @@ class XmlScanner {
   const char* scan_start_tag(const char* p, const char* end, bool final) {
     using scanner_detail::is_space;
     const char* q = p + 1;
-    while (q < end && !scanner_detail::name_end(*q)) ++q;
+    const char* colon = nullptr;  // the last ':' of the name
+    for (; q < end && !scanner_detail::name_end(*q); ++q) {
+      if (*q == ':') colon = q;
+    }
     if (q == end) return unfinished(p, final);
     if (q == p + 1) return fail(p, "etiqueta sin nombre");
-    std::string_view name(p + 1, static_cast<size_t>(q - p - 1));
+    const std::string_view name(p + 1, static_cast<size_t>(q - p - 1));
+    const std::string_view local =
+        colon == nullptr ? name : std::string_view(colon + 1, static_cast<size_t>(q - colon - 1));
     size_t attr_count = 0;
     bool self_closing = false;
     for (;;) {
@@ -341,8 +346,6 @@ class XmlScanner {
     if (root_closed_) return fail(p, "contenido después del elemento raíz");
     if (depth() >= kMaxXmlDepth) return fail(p, "anidamiento de más de 256 niveles");
     push_name(name);
-    size_t colon = name.rfind(':');
-    std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
     if (!handler_.start(local, std::span<const XmlAttr>(attrs_.data(), attr_count), depth())) {
       return fail_handler(p);
     }
