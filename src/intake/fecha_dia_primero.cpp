@@ -360,10 +360,6 @@ class Parser {
   size_t i_ = 0;
 };
 
-}  // namespace
-
-namespace {
-
 // "dd/mm/yyyy" (or with '-' or '.'), by far the most common form in a
 // workbook, read directly: the same result as the parser's, far cheaper.
 // Nothing when the text has another form.
