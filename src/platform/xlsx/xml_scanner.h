@@ -242,6 +242,12 @@ class XmlScanner {
         return p + 3 + top.size();
       }
     }
+    return scan_other_end_tag(p, end, final);
+  }
+
+  // An end tag with blanks before its ">", cut off by the end of the piece,
+  // or wrong.
+  [[gnu::noinline]] const char* scan_other_end_tag(const char* p, const char* end, bool final) {
     const char* gt = scanner_detail::find_byte(p + 2, end, '>');
     if (gt == nullptr) return unfinished(p, final);
     const char* name_end = gt;
@@ -345,7 +351,7 @@ class XmlScanner {
     }
     if (root_closed_) return fail(p, "contenido después del elemento raíz");
     if (depth() >= kMaxXmlDepth) return fail(p, "anidamiento de más de 256 niveles");
-    push_name(name);
+    push_name(name, end);
     if (!handler_.start(local, std::span<const XmlAttr>(attrs_.data(), attr_count), depth())) {
       return fail_handler(p);
     }
@@ -361,12 +367,21 @@ class XmlScanner {
     const size_t start = name_starts_[depth_ - 1];
     return std::string_view(names_.data() + start, names_used_ - start);
   }
-  // Called before every element: kept to a few plain stores for short names.
-  void push_name(std::string_view name) {
-    if (names_used_ + name.size() > names_.size()) names_.resize(2 * (names_used_ + name.size()));
+  // Called before every element, whose name lies in a buffer ending at
+  // `end`: a short name is copied as one block of kNameBlock bytes when the
+  // buffer holds that many, the stack keeping that much room to spare.
+  static constexpr size_t kNameBlock = 16;
+  void push_name(std::string_view name, const char* end) {
+    if (names_used_ + name.size() + kNameBlock > names_.size()) {
+      names_.resize(2 * (names_used_ + name.size() + kNameBlock));
+    }
     name_starts_[depth_++] = names_used_;
     char* out = names_.data() + names_used_;
-    for (char c : name) *out++ = c;
+    if (name.size() <= kNameBlock && static_cast<size_t>(end - name.data()) >= kNameBlock) {
+      std::memcpy(out, name.data(), kNameBlock);
+    } else {
+      std::memcpy(out, name.data(), name.size());
+    }
     names_used_ += name.size();
   }
   void pop_name() {
