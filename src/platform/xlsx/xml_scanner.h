@@ -41,19 +41,28 @@ inline constexpr int kMaxXmlDepth = 256;
 inline constexpr size_t kMaxPendingMarkup = size_t{1} << 20;
 
 namespace scanner_detail {
-// Bytes that end a tag or attribute name.
-struct NameEnds {
-  bool table[256] = {};
-  constexpr NameEnds() {
-    for (unsigned char c : {' ', '\t', '\r', '\n', '/', '>', '=', '<', '"', '\''}) table[c] = true;
+// What a byte is to the scanner, looked up rather than compared: whether it
+// ends a tag or attribute name, or is a blank, or is the ':' of a prefix.
+enum ByteClass : uint8_t { kNameEnd = 1, kBlank = 2, kColon = 4 };
+struct ByteClasses {
+  uint8_t table[256] = {};
+  constexpr ByteClasses() {
+    for (unsigned char c : {' ', '\t', '\r', '\n', '/', '>', '=', '<', '"', '\''}) {
+      table[c] |= kNameEnd;
+    }
+    for (unsigned char c : {' ', '\t', '\r', '\n'}) table[c] |= kBlank;
+    table[static_cast<unsigned char>(':')] |= kColon;
   }
 };
-inline constexpr NameEnds kNameEnds;
+inline constexpr ByteClasses kByteClasses;
+inline uint8_t byte_class(char c) {
+  return kByteClasses.table[static_cast<unsigned char>(c)];
+}
 inline bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+  return byte_class(c) & kBlank;
 }
 inline bool name_end(char c) {
-  return kNameEnds.table[static_cast<unsigned char>(c)];
+  return byte_class(c) & kNameEnd;
 }
 
 // First `c` in [p, end), or null. Tokens are mostly a few bytes long, where a
@@ -301,8 +310,11 @@ class XmlScanner {
     using scanner_detail::is_space;
     const char* q = p + 1;
     const char* colon = nullptr;  // the last ':' of the name
-    for (; q < end && !scanner_detail::name_end(*q); ++q) {
-      if (*q == ':') colon = q;
+    for (;;) {
+      using namespace scanner_detail;
+      while (q < end && !(byte_class(*q) & (kNameEnd | kColon))) ++q;
+      if (q == end || *q != ':') break;
+      colon = q++;
     }
     if (q == end) return unfinished(p, final);
     if (q == p + 1) return fail(p, "etiqueta sin nombre");
