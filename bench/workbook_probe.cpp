@@ -112,8 +112,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   size_t rows = 0;
-  SheetCallbacks callbacks{[](const std::vector<std::string>&) { return true; },
-                           [&rows](std::span<const vt::CellRef>) { ++rows; }};
+  SheetCallbacks callbacks;
+  callbacks.on_headings = [](const std::vector<std::string>&) { return true; };
+  callbacks.on_row = [&rows](std::span<const vt::CellRef>) { ++rows; };
   vt::Status read = read_first_sheet(argv[1], callbacks);
   if (!read) {
     std::printf("error: %s\n", read.error().message.c_str());

@@ -15,10 +15,15 @@ namespace vt::platform::fuzzing {
 struct SheetSink {
   size_t columns = 0;
   bool headings_seen = false;
+  bool hint_seen = false;
   size_t checksum = 0;
 
   SheetCallbacks callbacks() {
     SheetCallbacks c;
+    c.on_size_hint = [this](uint64_t) {
+      if (hint_seen || headings_seen) std::abort();  // at most once, before the headings
+      hint_seen = true;
+    };
     c.on_headings = [this](const std::vector<std::string>& headings) {
       if (headings_seen) std::abort();  // headings come once
       headings_seen = true;

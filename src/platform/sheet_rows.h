@@ -35,9 +35,11 @@ class SheetRows {
   // (empty) headings.
   void finish();
 
-  // Passes on how many rows the sheet says it holds, before any row.
+  // Passes on how many rows the sheet says it holds: once, before any row.
   void size_hint(uint64_t rows) {
-    if (!has_headings_ && !stopped_ && callbacks_.on_size_hint) callbacks_.on_size_hint(rows);
+    if (hinted_ || has_headings_ || stopped_ || !callbacks_.on_size_hint) return;
+    hinted_ = true;
+    callbacks_.on_size_hint(rows);
   }
 
   bool stopped() const { return stopped_; }
@@ -47,6 +49,7 @@ class SheetRows {
 
   const SheetCallbacks& callbacks_;
   bool has_headings_ = false;
+  bool hinted_ = false;
   bool stopped_ = false;
   uint64_t last_delivered_ = 0;  // sheet row number of the last row delivered
   std::vector<CellRef> empty_row_;

@@ -176,6 +176,7 @@ TEST(XlsxReader, TheDeclaredDimensionIsPassedOnAsASizeHint) {
   };
   const std::vector<Case> cases = {
       {"<dimension ref=\"A1:E20\"/>", 20},
+      {"<dimension ref=\"A1:E20\"/><dimension ref=\"A1:E9\"/>", 20},  // the first one only
       {"<dimension ref=\"B7\"/>", 7},
       {"<dimension ref=\"A1:XFD1048576\"/>", std::nullopt},  // capped, checked below
       {"<dimension ref=\"A1:E\"/>", std::nullopt},
