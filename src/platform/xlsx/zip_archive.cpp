@@ -208,15 +208,19 @@ std::optional<uint64_t> ZipArchive::find(std::string_view name) const {
   return std::nullopt;
 }
 
+// The declared compressed size, which cannot exceed the archive itself.
+uint64_t ZipArchive::compressed_size(const struct zip_stat& info) const {
+  const uint64_t declared = (info.valid & ZIP_STAT_COMP_SIZE) ? info.comp_size : archive_size_;
+  return std::min(declared, archive_size_);
+}
+
 std::optional<uint64_t> ZipArchive::declared_size(uint64_t index) const {
   zip_stat_t info;
   zip_stat_init(&info);
   if (zip_stat_index(zip_, index, 0, &info) != 0 || !(info.valid & ZIP_STAT_SIZE)) {
     return std::nullopt;
   }
-  uint64_t compressed = (info.valid & ZIP_STAT_COMP_SIZE) ? info.comp_size : archive_size_;
-  compressed = std::min(compressed, archive_size_);
-  return std::min<uint64_t>(info.size, std::max(compressed * kInflateRatioLimit,
+  return std::min<uint64_t>(info.size, std::max(compressed_size(info) * kInflateRatioLimit,
                                                 kInflateRatioFreeBytes));
 }
 
@@ -232,9 +236,7 @@ Result<PartReader> ZipArchive::open_part(uint64_t index) {
       !zip_compression_method_supported(info.comp_method, 0)) {
     return damaged_part(part, 0, "método de compresión no admitido");
   }
-  // The declared compressed size cannot exceed the archive itself.
-  uint64_t compressed = (info.valid & ZIP_STAT_COMP_SIZE) ? info.comp_size : archive_size_;
-  compressed = std::min(compressed, archive_size_);
+  const uint64_t compressed = compressed_size(info);
   const bool deflated = (info.valid & ZIP_STAT_COMP_METHOD) && info.comp_method == ZIP_CM_DEFLATE;
   zip_file_t* file = zip_fopen_index(zip_, index, deflated ? ZIP_FL_COMPRESSED : 0);
   if (file == nullptr) {

@@ -21,6 +21,7 @@
 
 struct zip;
 struct zip_file;
+struct zip_stat;
 struct inflate_state;
 
 namespace vt::platform::xlsx {
@@ -86,6 +87,7 @@ class ZipArchive {
   ZipArchive(zip* archive, uint64_t archive_size);
   static Result<ZipArchive> take(zip* archive, uint64_t archive_size);
   Status index_entries();
+  uint64_t compressed_size(const struct zip_stat& info) const;
 
   zip* zip_;
   uint64_t archive_size_;
