@@ -27,8 +27,12 @@ namespace {
 struct NoBrowser : vt::platform::BrowserOpener {
   vt::Status open(const std::string&) override { return vt::Ok{}; }
 };
-struct NoDelivery : vt::platform::DeliveryFacility {
+struct NoDelivery : vt::DeliveryFacility {
   bool available() override { return false; }
+  vt::Entrega enviar(const std::string&, const std::string&, int, bool, int,
+                     vt::Sleeper&) override {
+    return vt::Entrega::fallido("sin envío");
+  }
 };
 
 // CPU time of the calling (GUI) thread, in milliseconds: what the user waits

@@ -74,6 +74,12 @@ Status FakeBrowser::open(const std::string& url) {
   return Ok{};
 }
 
+Entrega FakeDelivery::enviar(const std::string& /*numero*/, const std::string& /*mensaje*/,
+                             int /*espera_segundos*/, bool /*cerrar_pestana*/,
+                             int /*cierre_segundos*/, Sleeper& /*sleeper*/) {
+  return Entrega::enviado();
+}
+
 void TkTest::SetUp() {
   std::string error;
   raw_ = tk::create_tk_interpreter(&error);

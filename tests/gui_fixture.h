@@ -61,9 +61,11 @@ class FakeBrowser final : public platform::BrowserOpener {
   std::string fail_with;  // non-empty: opening fails with this text
 };
 
-class FakeDelivery final : public platform::DeliveryFacility {
+class FakeDelivery final : public DeliveryFacility {
  public:
   bool available() override { return is_available; }
+  Entrega enviar(const std::string& numero, const std::string& mensaje, int espera_segundos,
+                 bool cerrar_pestana, int cierre_segundos, Sleeper& sleeper) override;
   bool is_available = true;
 };
 

@@ -23,6 +23,7 @@
 #include "analysis/cliente.h"
 #include "analysis/segment_counts.h"
 #include "base/clock.h"
+#include "dispatch/numeros_restringidos.h"
 #include "platform/tk/interp.h"
 #include "platform/tk/observable.h"
 
@@ -31,10 +32,10 @@ struct PurchaseTable;
 struct FiltrosCampana;
 class AudienceIndex;
 class CustomerSearchIndex;
+class DeliveryFacility;
 class VistaClientes;
 namespace platform {
 class BrowserOpener;
-class DeliveryFacility;
 }  // namespace platform
 }  // namespace vt
 
@@ -44,7 +45,7 @@ namespace vt::app {
 struct Services {
   Clock* clock = nullptr;
   platform::BrowserOpener* browser = nullptr;
-  platform::DeliveryFacility* delivery = nullptr;
+  DeliveryFacility* delivery = nullptr;
   std::ostream* console = nullptr;  // standard output in the real program
   // Blocks the GUI thread (the analysis run's progress steps). Tests record instead.
   std::function<void(std::chrono::milliseconds)> pause;
@@ -156,7 +157,7 @@ class RetentionFidelityApp {
   std::unique_ptr<tk::BoolVar> var_activos, var_recurrentes, var_inactivos, var_premium;
   std::unique_ptr<tk::BoolVar> var_personalizar_mensaje;
   std::unique_ptr<tk::StringVar> var_nombre_empresa;
-  std::set<std::string> numeros_restringidos;
+  NumerosRestringidos numeros_restringidos;
   bool archivo_restringido_cargado = false;
   int pagina_actual = 1;
   int total_paginas = 1;

@@ -1,0 +1,237 @@
+#include "dispatch/envio_whatsapp.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <stdexcept>
+
+#include "dispatch/delivery_facility.h"
+#include "dispatch/normalizacion_telefono.h"
+#include "dispatch/sleeper.h"
+
+namespace vt {
+namespace {
+
+const std::string kRegla(60, '=');
+const std::string kRaya(60, '-');
+
+// A usable number with the position of its phone among those given.
+struct Destino {
+  size_t posicion;
+  std::string numero;
+};
+
+// The state of one run: the result as it grows, and the reporting around it.
+class Envio {
+ public:
+  Envio(const std::vector<std::string>& telefonos, const std::vector<std::string>& mensajes,
+        const EntornoEnvio& entorno)
+      : telefonos_(telefonos), mensajes_(mensajes), e_(entorno) {}
+
+  ResultadoEnvio run();
+
+ private:
+  void linea(const std::string& texto) const {
+    if (e_.consola) e_.consola(texto);
+  }
+  void progreso(int64_t posicion, int64_t siguiente) const {
+    if (!e_.progreso) return;
+    const int64_t inicial = posicion == 0 ? kPausaInicialSegundos : 0;
+    e_.progreso({posicion, total_, r_.sent, r_.failed,
+                 inicial + segundos_restantes(siguiente, total_)});
+  }
+  void fallo(const std::string& telefono, const std::string& error, const std::string& prefijo) {
+    linea(prefijo + " " + error);
+    ++r_.failed;
+    r_.errors.push_back(error);
+    r_.success = false;
+    if (e_.fallido) e_.fallido(telefono, error);
+  }
+  std::vector<Destino> normalizar();
+  const std::string& mensaje_de(size_t posicion) const;
+  // Sends the k-th number; false when a stop ended the run.
+  bool enviar_uno(int64_t k, const Destino& destino);
+  void detener(int64_t sin_intentar) {
+    r_.detenido = true;
+    r_.success = false;
+    r_.sin_intentar = sin_intentar;
+  }
+  void resumen() const;
+
+  const std::vector<std::string>& telefonos_;
+  const std::vector<std::string>& mensajes_;
+  const EntornoEnvio& e_;
+  ResultadoEnvio r_;
+  int64_t total_ = 0;
+};
+
+std::vector<Destino> Envio::normalizar() {
+  std::vector<Destino> destinos;
+  for (size_t i = 0; i < telefonos_.size(); ++i) {
+    std::optional<std::string> numero = normalize_phone_number(telefonos_[i]);
+    if (numero) {
+      destinos.push_back({i, std::move(*numero)});
+    } else {
+      fallo(telefonos_[i], "Número inválido: " + telefonos_[i], "⚠️");
+    }
+  }
+  return destinos;
+}
+
+const std::string& Envio::mensaje_de(size_t posicion) const {
+  // A message stays with the customer it was written for, even when numbers
+  // before it were dropped.
+  if (posicion < mensajes_.size()) return mensajes_[posicion];
+  if (mensajes_.empty()) throw std::runtime_error("no hay ningún mensaje preparado");
+  return mensajes_.front();
+}
+
+bool Envio::enviar_uno(int64_t k, const Destino& destino) {
+  const std::string& telefono = telefonos_[destino.posicion];
+  linea("");
+  linea("[" + std::to_string(k) + "/" + std::to_string(total_) + "] Enviando a: " +
+        destino.numero);
+  progreso(k, k);
+  if (!validar_formato_numero(destino.numero)) {
+    fallo(telefono, "Formato inválido: " + destino.numero, "❌");
+    progreso(k, k + 1);
+    return true;
+  }
+  const RitmoEnvio ritmo = ritmo_envio(k);
+  if (k == 1) {
+    linea("⏱️ Tiempo de espera especial para PRIMER mensaje: " +
+          std::to_string(ritmo.espera_segundos) + " segundos");
+  } else if (k == 2) {
+    linea("⏱️ Tiempo de espera especial para SEGUNDO mensaje: " +
+          std::to_string(ritmo.espera_segundos) + " segundos");
+  }
+
+  Entrega entrega;
+  try {
+    entrega = e_.facility->enviar(destino.numero, mensaje_de(destino.posicion),
+                                  ritmo.espera_segundos, true, ritmo.cierre_segundos,
+                                  *e_.sleeper);
+  } catch (const std::exception& ex) {
+    entrega = Entrega::fallido(ex.what());
+  }
+  if (entrega.estado == Entrega::Estado::kDetenido) return false;
+
+  if (entrega.estado == Entrega::Estado::kFallido) {
+    fallo(telefono, "Error con " + destino.numero + ": " + entrega.error, "❌");
+    progreso(k, k + 1);
+    linea("⏳ Esperando " + std::to_string(kPausaTrasErrorSegundos) +
+          " segundos debido a error...");
+    return e_.sleeper->sleep(std::chrono::seconds(kPausaTrasErrorSegundos));
+  }
+
+  ++r_.sent;
+  if (e_.enviado) e_.enviado(telefono);
+  linea("✅ Enviado exitosamente");
+  if (!entrega.advertencia.empty()) linea("⚠️ " + entrega.advertencia);
+  progreso(k, k + 1);
+  if (k < total_) {
+    linea("⏳ Esperando " + std::to_string(ritmo.pausa_segundos) + " segundos...");
+    return e_.sleeper->sleep(std::chrono::seconds(ritmo.pausa_segundos));
+  }
+  return true;
+}
+
+void Envio::resumen() const {
+  linea("");
+  linea(kRegla);
+  linea("RESUMEN FINAL DEL ENVÍO");
+  linea(kRegla);
+  linea("✅ Enviados exitosamente: " + std::to_string(r_.sent));
+  linea("❌ Fallidos: " + std::to_string(r_.failed));
+  if (r_.detenido) linea("⏹️ Sin intentar (envío detenido): " + std::to_string(r_.sin_intentar));
+  linea("📊 Total procesados: " + std::to_string(telefonos_.size()));
+}
+
+ResultadoEnvio Envio::run() {
+  const int64_t dados = static_cast<int64_t>(telefonos_.size());
+  if (!e_.whatsapp_disponible) {
+    ResultadoEnvio r;
+    r.message =
+        "El componente de envío por WhatsApp no está instalado. Instale xdg-utils y use un "
+        "escritorio X11 con la extensión XTest (paquetes xdg-utils y libxtst6), y luego "
+        "reinicie la aplicación.";
+    r.failed = dados;
+    r.errors.push_back("Componente de envío por WhatsApp no instalado");
+    return r;
+  }
+  try {
+    if (e_.facility == nullptr || e_.sleeper == nullptr) {
+      throw std::runtime_error("el componente de envío no está disponible");
+    }
+    r_ = ResultadoEnvio{};
+    r_.success = true;
+
+    linea(kRegla);
+    linea("INICIANDO ENVÍO DE WHATSAPP");
+    linea(kRegla);
+    linea("Números a enviar: " + std::to_string(dados));
+    linea("Mensajes preparados: " + std::to_string(mensajes_.size()));
+    linea(kRaya);
+
+    const std::vector<Destino> destinos = normalizar();
+    total_ = static_cast<int64_t>(destinos.size());
+    linea("Números válidos después de normalización: " + std::to_string(total_));
+    if (destinos.empty()) {
+      linea("❌ No hay números válidos para enviar");
+      return r_;
+    }
+    // Each number's message is looked up before the first pause, so that a
+    // missing message fails the run before anything is sent.
+    for (const Destino& d : destinos) mensaje_de(d.posicion);
+
+    progreso(0, 1);
+    linea("⏳ Esperando " + std::to_string(kPausaInicialSegundos) +
+          " segundos antes de iniciar...");
+    bool sigue = e_.sleeper->sleep(std::chrono::seconds(kPausaInicialSegundos));
+    int64_t k = 1;
+    for (; sigue && k <= total_; ++k) {
+      if (e_.sleeper->stop_requested()) break;
+      sigue = enviar_uno(k, destinos[static_cast<size_t>(k - 1)]);
+    }
+    // A stop leaves the numbers not yet tried, the one whose send key had
+    // not been pressed included.
+    const int64_t intentados = r_.sent + r_.failed;
+    if (intentados < dados) detener(dados - intentados);
+    resumen();
+    return r_;
+  } catch (const std::exception& ex) {
+    const std::string error = std::string("Error inesperado en el proceso de envío: ") + ex.what();
+    linea("❌ " + error);
+    ResultadoEnvio r;
+    r.message = error;
+    r.failed = dados;
+    r.errors.push_back(error);
+    return r;
+  }
+}
+
+}  // namespace
+
+RitmoEnvio ritmo_envio(int64_t k) {
+  if (k <= 1) return {45, 10, 30};
+  if (k == 2) return {40, 8, 25};
+  return {30, 5, 20};
+}
+
+int64_t segundos_restantes(int64_t siguiente, int64_t total) {
+  int64_t segundos = 0;
+  for (int64_t k = std::max<int64_t>(siguiente, 1); k <= total; ++k) {
+    const RitmoEnvio r = ritmo_envio(k);
+    segundos += r.espera_segundos + r.cierre_segundos;
+    if (k < total) segundos += r.pausa_segundos;
+  }
+  return segundos;
+}
+
+ResultadoEnvio enviar_whatsapp_integrado(const std::vector<std::string>& telefonos,
+                                         const std::vector<std::string>& mensajes,
+                                         const EntornoEnvio& entorno) {
+  return Envio(telefonos, mensajes, entorno).run();
+}
+
+}  // namespace vt

@@ -1,0 +1,79 @@
+// The delivery run of one send: normalises the phones, then sends the
+// messages one by one through the delivery facility with fixed waits and
+// pauses, logging each step, and returns the send result.
+//
+// Thread: runs on the send's background worker. It touches no widget and no
+// application state; everything it needs comes in by value or through the
+// interfaces of EntornoEnvio, whose callbacks it calls on the worker.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vt {
+
+class DeliveryFacility;
+class Sleeper;
+
+// The send result.
+struct ResultadoEnvio {
+  bool success = false;  // every phone usable and every message out
+  int64_t sent = 0;      // messages the facility sent
+  int64_t failed = 0;    // unusable numbers plus failed deliveries
+  std::vector<std::string> errors;     // one text per failure, in order
+  std::optional<std::string> message;  // only when the whole send failed at once
+  // A stop request ended the run early: `sin_intentar` numbers were never
+  // tried (a message whose send key had not been pressed when the stop came
+  // counts among them).
+  bool detenido = false;
+  int64_t sin_intentar = 0;
+};
+
+// Where the run stands; reported before each message and after each outcome.
+struct ProgresoEnvio {
+  int64_t posicion = 0;  // k of the number being sent, 1..total; 0 before the first
+  int64_t total = 0;     // usable numbers
+  int64_t enviados = 0;
+  int64_t fallidos = 0;  // unusable numbers included
+  int64_t segundos_restantes = 0;  // by the fixed pacing, failures not foreseen
+};
+
+// The waits of the number at position k (1-based) among the numbers to send.
+struct RitmoEnvio {
+  int espera_segundos;  // after the chat opens, before the send key
+  int cierre_segundos;  // before the tab is closed
+  int pausa_segundos;   // after a sent message, unless it was the last
+};
+// 45/10/30 for k = 1, 40/8/25 for k = 2, 30/5/20 from k = 3 on.
+RitmoEnvio ritmo_envio(int64_t k);
+
+inline constexpr int kPausaInicialSegundos = 5;
+inline constexpr int kPausaTrasErrorSegundos = 35;
+
+// Seconds the run still takes, by the fixed pacing, when the message at
+// position `siguiente` (1-based) of `total` is about to start: its waits and
+// those of every later message, and the pauses between them. 0 past the end.
+int64_t segundos_restantes(int64_t siguiente, int64_t total);
+
+struct EntornoEnvio {
+  bool whatsapp_disponible = false;  // fixed at start-up
+  DeliveryFacility* facility = nullptr;
+  Sleeper* sleeper = nullptr;
+  // One console line, without its line break.
+  std::function<void(const std::string& linea)> consola;
+  // Optional; each is called on the worker as the event happens.
+  std::function<void(const ProgresoEnvio&)> progreso;
+  std::function<void(const std::string& telefono)> enviado;  // the phone as stored
+  std::function<void(const std::string& telefono, const std::string& error)> fallido;
+};
+
+// Sends mensajes[i] to telefonos[i] (a number whose message list is too short
+// takes the first message). Blocks for the whole send: minutes to hours.
+ResultadoEnvio enviar_whatsapp_integrado(const std::vector<std::string>& telefonos,
+                                         const std::vector<std::string>& mensajes,
+                                         const EntornoEnvio& entorno);
+
+}  // namespace vt

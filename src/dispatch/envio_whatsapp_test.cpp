@@ -1,0 +1,246 @@
+#include "dispatch/envio_whatsapp.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "dispatch/delivery_facility.h"
+#include "dispatch/sleeper.h"
+
+namespace vt {
+namespace {
+
+// Records every pause in seconds; asks for a stop after a chosen number of pauses.
+class RecordingSleeper final : public Sleeper {
+ public:
+  bool sleep(std::chrono::milliseconds d) override {
+    if (stopped_) return false;
+    pauses.push_back(static_cast<int>(d.count() / 1000));
+    if (stop_after && pauses.size() == *stop_after) stopped_ = true;
+    return !stopped_;
+  }
+  bool stop_requested() const override { return stopped_; }
+  std::vector<int> pauses;
+  std::optional<size_t> stop_after;
+
+ private:
+  bool stopped_ = false;
+};
+
+// Records each call; answers from a queue (sent when the queue is empty).
+class FakeFacility final : public DeliveryFacility {
+ public:
+  struct Call {
+    std::string numero, mensaje;
+    int espera, cierre;
+    bool cerrar;
+  };
+  bool available() override { return true; }
+  Entrega enviar(const std::string& numero, const std::string& mensaje, int espera, bool cerrar,
+                 int cierre, Sleeper& sleeper) override {
+    calls.push_back({numero, mensaje, espera, cierre, cerrar});
+    // The waits belong to the facility; recorded so the whole timeline shows.
+    sleeper.sleep(std::chrono::seconds(espera));
+    if (answers.empty()) return Entrega::enviado();
+    Entrega e = answers.front();
+    answers.pop_front();
+    return e;
+  }
+  std::vector<Call> calls;
+  std::deque<Entrega> answers;
+};
+
+class EnvioWhatsapp : public ::testing::Test {
+ protected:
+  ResultadoEnvio run(const std::vector<std::string>& telefonos,
+                     const std::vector<std::string>& mensajes, bool disponible = true) {
+    EntornoEnvio e;
+    e.whatsapp_disponible = disponible;
+    e.facility = &facility;
+    e.sleeper = &sleeper;
+    e.consola = [this](const std::string& l) { lines.push_back(l); };
+    e.progreso = [this](const ProgresoEnvio& p) { progress.push_back(p); };
+    e.enviado = [this](const std::string& t) { sent_phones.push_back(t); };
+    e.fallido = [this](const std::string& t, const std::string& err) {
+      failed_phones.push_back(t + " | " + err);
+    };
+    return enviar_whatsapp_integrado(telefonos, mensajes, e);
+  }
+  FakeFacility facility;
+  RecordingSleeper sleeper;
+  std::vector<std::string> lines, sent_phones, failed_phones;
+  std::vector<ProgresoEnvio> progress;
+};
+
+const std::string kEq(60, '=');
+
+TEST_F(EnvioWhatsapp, UnusableFirstPhoneKeepsMessagesWithTheirCustomers) {
+  ResultadoEnvio r = run({"12", "3001234567", "3007654321"}, {"mA", "mB", "mC"});
+  ASSERT_EQ(facility.calls.size(), 2u);
+  EXPECT_EQ(facility.calls[0].numero, "+573001234567");
+  EXPECT_EQ(facility.calls[0].mensaje, "mB");
+  EXPECT_EQ(facility.calls[1].numero, "+573007654321");
+  EXPECT_EQ(facility.calls[1].mensaje, "mC");
+  // B takes the timing of position 1, C of position 2; the tab is always closed.
+  EXPECT_EQ(facility.calls[0].espera, 45);
+  EXPECT_EQ(facility.calls[0].cierre, 10);
+  EXPECT_EQ(facility.calls[1].espera, 40);
+  EXPECT_EQ(facility.calls[1].cierre, 8);
+  EXPECT_TRUE(facility.calls[0].cerrar && facility.calls[1].cerrar);
+  EXPECT_FALSE(r.success);
+  EXPECT_EQ(r.sent, 2);
+  EXPECT_EQ(r.failed, 1);
+  EXPECT_EQ(r.errors, std::vector<std::string>{"Número inválido: 12"});
+  EXPECT_FALSE(r.message);
+  EXPECT_FALSE(r.detenido);
+  EXPECT_EQ(sent_phones, (std::vector<std::string>{"3001234567", "3007654321"}));
+  EXPECT_EQ(failed_phones, std::vector<std::string>{"12 | Número inválido: 12"});
+
+  const std::vector<std::string> expected = {
+      kEq,
+      "INICIANDO ENVÍO DE WHATSAPP",
+      kEq,
+      "Números a enviar: 3",
+      "Mensajes preparados: 3",
+      std::string(60, '-'),
+      "⚠️ Número inválido: 12",
+      "Números válidos después de normalización: 2",
+      "⏳ Esperando 5 segundos antes de iniciar...",
+      "",
+      "[1/2] Enviando a: +573001234567",
+      "⏱️ Tiempo de espera especial para PRIMER mensaje: 45 segundos",
+      "✅ Enviado exitosamente",
+      "⏳ Esperando 30 segundos...",
+      "",
+      "[2/2] Enviando a: +573007654321",
+      "⏱️ Tiempo de espera especial para SEGUNDO mensaje: 40 segundos",
+      "✅ Enviado exitosamente",
+      "",
+      kEq,
+      "RESUMEN FINAL DEL ENVÍO",
+      kEq,
+      "✅ Enviados exitosamente: 2",
+      "❌ Fallidos: 1",
+      "📊 Total procesados: 3",
+  };
+  EXPECT_EQ(lines, expected);
+}
+
+TEST_F(EnvioWhatsapp, TwoPhonesPauseOnlyBetweenThem) {
+  ResultadoEnvio r = run({"3001234567", "3007654321"}, {"hola"});
+  EXPECT_TRUE(r.success);
+  EXPECT_EQ(r.sent, 2);
+  EXPECT_EQ(r.failed, 0);
+  // Start pause, wait 1, pause, wait 2; nothing after the last. A short message
+  // list gives its first message to every number beyond it.
+  EXPECT_EQ(sleeper.pauses, (std::vector<int>{5, 45, 30, 40}));
+  EXPECT_EQ(facility.calls[1].mensaje, "hola");
+}
+
+TEST_F(EnvioWhatsapp, FailuresCostThirtyFiveSecondsEvenAfterTheLast) {
+  facility.answers = {Entrega::enviado(), Entrega::fallido("la ventana enfocada es \"Correo\"")};
+  ResultadoEnvio r = run({"3001234567", "3007654321"}, {"a", "b"});
+  EXPECT_FALSE(r.success);
+  EXPECT_EQ(r.sent, 1);
+  EXPECT_EQ(r.failed, 1);
+  EXPECT_FALSE(r.message);
+  EXPECT_EQ(r.errors, std::vector<std::string>{
+                          "Error con +573007654321: la ventana enfocada es \"Correo\""});
+  EXPECT_EQ(sleeper.pauses, (std::vector<int>{5, 45, 30, 40, 35}));
+  const auto at = std::find(lines.begin(), lines.end(),
+                            "❌ Error con +573007654321: la ventana enfocada es \"Correo\"");
+  ASSERT_NE(at, lines.end());
+  EXPECT_EQ(*(at + 1), "⏳ Esperando 35 segundos debido a error...");
+  EXPECT_EQ(*(at + 2), "");
+  EXPECT_EQ(*(at + 3), kEq);
+}
+
+TEST_F(EnvioWhatsapp, FormatFailureUsesUpItsPositionWithoutPause) {
+  ResultadoEnvio r = run({"3+++++++++", "3001234567"}, {"a", "b"});
+  EXPECT_EQ(r.failed, 1);
+  EXPECT_EQ(r.errors, std::vector<std::string>{"Formato inválido: +573+++++++++"});
+  ASSERT_EQ(facility.calls.size(), 1u);
+  EXPECT_EQ(facility.calls[0].espera, 40);  // the timing of position 2
+  EXPECT_EQ(sleeper.pauses, (std::vector<int>{5, 40}));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "❌ Formato inválido: +573+++++++++"),
+            lines.end());
+}
+
+TEST_F(EnvioWhatsapp, AllUnusableEndsWithoutStartPause) {
+  ResultadoEnvio r = run({"12", "abc"}, {"a", "b"});
+  EXPECT_FALSE(r.success);
+  EXPECT_EQ(r.sent, 0);
+  EXPECT_EQ(r.failed, 2);
+  EXPECT_FALSE(r.message);
+  EXPECT_TRUE(sleeper.pauses.empty());
+  EXPECT_TRUE(facility.calls.empty());
+  EXPECT_EQ(lines.back(), "❌ No hay números válidos para enviar");
+}
+
+TEST_F(EnvioWhatsapp, UnavailableFacilityFailsAtOnceAndSilently) {
+  ResultadoEnvio r = run({"3001234567", "3007654321"}, {"a", "b"}, /*disponible=*/false);
+  EXPECT_FALSE(r.success);
+  EXPECT_TRUE(r.message.has_value());
+  EXPECT_EQ(r.sent, 0);
+  EXPECT_EQ(r.failed, 2);
+  EXPECT_EQ(r.errors.size(), 1u);
+  EXPECT_TRUE(lines.empty());
+  EXPECT_TRUE(facility.calls.empty());
+}
+
+TEST_F(EnvioWhatsapp, NoMessageAtAllIsAnUnexpectedFailureBeforeAnySend) {
+  ResultadoEnvio r = run({"3001234567"}, {});
+  EXPECT_FALSE(r.success);
+  ASSERT_TRUE(r.message.has_value());
+  EXPECT_EQ(*r.message,
+            "Error inesperado en el proceso de envío: no hay ningún mensaje preparado");
+  EXPECT_EQ(r.failed, 1);
+  EXPECT_EQ(r.sent, 0);
+  EXPECT_TRUE(facility.calls.empty());
+  EXPECT_EQ(lines.back(), "❌ " + *r.message);
+}
+
+TEST_F(EnvioWhatsapp, StopDuringAPauseLeavesTheRestUntried) {
+  sleeper.stop_after = 3;  // start pause, wait of 1, then the pause after 1
+  ResultadoEnvio r = run({"3001234567", "3007654321", "3001112233"}, {"a", "b", "c"});
+  EXPECT_TRUE(r.detenido);
+  EXPECT_FALSE(r.success);
+  EXPECT_EQ(r.sent, 1);
+  EXPECT_EQ(r.failed, 0);
+  EXPECT_EQ(r.sin_intentar, 2);
+  EXPECT_EQ(facility.calls.size(), 1u);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "⏹️ Sin intentar (envío detenido): 2"),
+            lines.end());
+}
+
+TEST_F(EnvioWhatsapp, StopBeforeTheSendKeyCountsThatMessageUntried) {
+  facility.answers = {Entrega::enviado(), Entrega::detenido()};
+  ResultadoEnvio r = run({"3001234567", "3007654321", "3001112233"}, {"a", "b", "c"});
+  EXPECT_TRUE(r.detenido);
+  EXPECT_EQ(r.sent, 1);
+  EXPECT_EQ(r.sin_intentar, 2);
+  EXPECT_EQ(facility.calls.size(), 2u);
+  EXPECT_EQ(sent_phones, std::vector<std::string>{"3001234567"});
+}
+
+TEST_F(EnvioWhatsapp, ProgressCountsDownTheFixedPacing) {
+  run({"12", "3001234567", "3007654321"}, {"a", "b", "c"});
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.front().posicion, 0);
+  EXPECT_EQ(progress.front().total, 2);
+  EXPECT_EQ(progress.front().fallidos, 1);
+  EXPECT_EQ(progress.front().segundos_restantes, 5 + 45 + 10 + 30 + 40 + 8);
+  EXPECT_EQ(progress.back().posicion, 2);
+  EXPECT_EQ(progress.back().enviados, 2);
+  EXPECT_EQ(progress.back().segundos_restantes, 0);
+}
+
+TEST(RitmoEnvio, PacingOfAHundredMessages) {
+  EXPECT_EQ(segundos_restantes(1, 2), 45 + 10 + 30 + 40 + 8);
+  EXPECT_EQ(segundos_restantes(3, 2), 0);
+  // Waits: 55 + 48 + 98 * 35; pauses: 30 + 25 + 97 * 20.
+  EXPECT_EQ(segundos_restantes(1, 100), 3533 + 1995);
+}
+
+}  // namespace
+}  // namespace vt

@@ -1,0 +1,39 @@
+// The pauses of a send. Every wait of the delivery (the run's own pauses and
+// the waits inside the delivery facility) goes through a Sleeper, so that
+// tests record the pauses instead of waiting, and a stop request cuts a pause
+// short within moments.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace vt {
+
+class Sleeper {
+ public:
+  virtual ~Sleeper() = default;
+  // Waits `duration`, or less when a stop is requested meanwhile. Returns
+  // false when a stop has been requested (before or during the wait), true
+  // when the whole wait passed. Called on the delivery worker.
+  virtual bool sleep(std::chrono::milliseconds duration) = 0;
+  // True once a stop has been requested. Never goes back to false.
+  virtual bool stop_requested() const = 0;
+};
+
+// Waits on a condition variable that a stop request wakes at once.
+// sleep() and stop_requested() on the worker, request_stop() from any thread.
+class InterruptibleSleeper final : public Sleeper {
+ public:
+  bool sleep(std::chrono::milliseconds duration) override;
+  bool stop_requested() const override { return stopped_.load(); }
+  void request_stop();
+
+ private:
+  std::atomic<bool> stopped_{false};
+  std::mutex mutex_;
+  std::condition_variable wake_;
+};
+
+}  // namespace vt
