@@ -1,0 +1,88 @@
+#include "platform/registro_envios.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/testing/captured_sheet.h"
+#include "platform/testing/temp_dir.h"
+
+namespace vt::platform {
+namespace {
+
+using testing::TempDir;
+
+DateTime at(int h, int m, int s) { return *DateTime::from_civil(2024, 3, 5, h, m, s); }
+
+testing::CapturedSheet first_sheet(const std::string& path) {
+  Result<testing::CapturedSheet> sheet = testing::read_captured_file(path);
+  EXPECT_TRUE(sheet.ok()) << (sheet.ok() ? "" : sheet.error().message);
+  return sheet.ok() ? *sheet : testing::CapturedSheet{};
+}
+
+TEST(RegistroEnvios, EverySentMessageIsOnDiskAtOnce) {
+  TempDir dir;
+  const std::string carpeta = dir.file("datos/velorin-tambrix/envios");
+  Result<RegistroEnvios> registro = RegistroEnvios::crear(carpeta, at(14, 30, 5));
+  ASSERT_TRUE(registro.ok()) << registro.error().message;
+  EXPECT_EQ(registro->ruta(), carpeta + "/envio_20240305_143005.xlsx");
+  // Written before anything is sent: the headings only.
+  EXPECT_TRUE(first_sheet(registro->ruta()).rows.empty());
+
+  ASSERT_TRUE(registro->anotar_enviado("3001234567", at(14, 31, 0)).ok());
+  ASSERT_TRUE(registro->anotar_fallido("12", "Número inválido: 12", at(14, 31, 1)).ok());
+  ASSERT_TRUE(registro->anotar_enviado("+15551234567", at(14, 32, 0)).ok());
+
+  const testing::CapturedSheet sheet = first_sheet(registro->ruta());
+  EXPECT_EQ(sheet.headings, (std::vector<std::string>{"Telefono", "Hora"}));
+  ASSERT_EQ(sheet.rows.size(), 2u);
+  EXPECT_EQ(sheet.text(0, 0), "3001234567");
+  EXPECT_EQ(sheet.text(0, 1), "2024-03-05 14:31:00");
+  EXPECT_EQ(sheet.text(1, 0), "+15551234567");
+}
+
+TEST(RegistroEnvios, ASecondSendInTheSameSecondGetsItsOwnFile) {
+  TempDir dir;
+  Result<RegistroEnvios> a = RegistroEnvios::crear(dir.path().string(), at(9, 0, 0));
+  Result<RegistroEnvios> b = RegistroEnvios::crear(dir.path().string(), at(9, 0, 0));
+  ASSERT_TRUE(a.ok() && b.ok());
+  EXPECT_EQ(dir.entries(),
+            (std::vector<std::string>{"envio_20240305_090000.xlsx", "envio_20240305_090000_2.xlsx"}));
+}
+
+TEST(RegistroEnvios, AFailedRewriteKeepsItsRowForTheNext) {
+  TempDir dir;
+  Result<RegistroEnvios> registro = RegistroEnvios::crear(dir.path().string(), at(9, 0, 0));
+  ASSERT_TRUE(registro.ok());
+  ASSERT_TRUE(registro->anotar_enviado("3001234567", at(9, 1, 0)).ok());
+  // A folder where the record should be: the rewrite cannot replace it.
+  std::filesystem::remove(registro->ruta());
+  std::filesystem::create_directory(registro->ruta());
+  Status failed = registro->anotar_enviado("3007654321", at(9, 2, 0));
+  ASSERT_FALSE(failed.ok());
+  EXPECT_NE(failed.error().message.find(registro->ruta()), std::string::npos);
+  std::filesystem::remove(registro->ruta());
+  ASSERT_TRUE(registro->anotar_enviado("3001112233", at(9, 3, 0)).ok());
+  const testing::CapturedSheet sheet = first_sheet(registro->ruta());
+  ASSERT_EQ(sheet.rows.size(), 3u);
+  EXPECT_EQ(sheet.text(1, 0), "3007654321");
+}
+
+TEST(RegistroEnvios, DefaultFolderFollowsXdgDataHome) {
+  const char* old_data = std::getenv("XDG_DATA_HOME");
+  const char* old_home = std::getenv("HOME");
+  const std::string saved_data = old_data ? old_data : "", saved_home = old_home ? old_home : "";
+  setenv("HOME", "/home/tienda", 1);
+  setenv("XDG_DATA_HOME", "/datos", 1);
+  EXPECT_EQ(carpeta_envios_predeterminada(), "/datos/velorin-tambrix/envios");
+  setenv("XDG_DATA_HOME", "relativa", 1);  // not absolute: ignored
+  EXPECT_EQ(carpeta_envios_predeterminada(), "/home/tienda/.local/share/velorin-tambrix/envios");
+  unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(carpeta_envios_predeterminada(), "/home/tienda/.local/share/velorin-tambrix/envios");
+  old_data ? setenv("XDG_DATA_HOME", saved_data.c_str(), 1) : unsetenv("XDG_DATA_HOME");
+  old_home ? setenv("HOME", saved_home.c_str(), 1) : unsetenv("HOME");
+}
+
+}  // namespace
+}  // namespace vt::platform
