@@ -39,7 +39,6 @@
 // that thread's CPU seconds, which a busy machine disturbs less than wall time.
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <array>
@@ -55,6 +54,7 @@
 #include "analysis/resumen_segmentacion.h"
 #include "analysis/segmentacion.h"
 #include "base/cell.h"
+#include "inflate_floor.h"
 #include "intake/limpieza_compras.h"
 #include "measure.h"
 #include "platform/workbook.h"
@@ -68,25 +68,6 @@ const DateTime kHoy = *DateTime::from_civil(2024, 6, 30, 12);
 
 double wall_seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// Inflates the parts the reader reads, one after the other, on this thread.
-double inflate_floor(const std::string& path) {
-  int error = 0;
-  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
-  if (archive == nullptr) return -1;
-  std::vector<char> buffer(256 * 1024);
-  const double start = wall_seconds();
-  uint64_t total = 0;
-  for (const char* part : {"xl/sharedStrings.xml", "xl/worksheets/sheet1.xml"}) {
-    zip_file_t* file = zip_fopen(archive, part, 0);
-    if (file == nullptr) continue;
-    for (zip_int64_t n; (n = zip_fread(file, buffer.data(), buffer.size())) > 0;) total += n;
-    zip_fclose(file);
-  }
-  const double seconds = wall_seconds() - start;
-  zip_discard(archive);
-  return total > 0 ? seconds : -1;
 }
 
 struct Figures {

@@ -1,0 +1,414 @@
+// The load of a purchase workbook as a user meets it: the real application
+// object, built as at start-up, the "📂 Examinar Archivos" button invoked, the
+// open-file dialog answered by a stand-in, timed until the success box
+// ("Datos cargados correctamente: ..."). Needs an X display
+// (scripts/bench-load-app runs it under Xvfb).
+//
+//   load_app_bench [--dir DIR] [--runs N] [rows ...]   default: 10000 100000 1000000, 5 runs
+//   load_app_bench [--dir DIR] --dump ROWS OUT         what the window shows, as text
+//
+// Workbooks come from the benchmark workbook generator (shared strings; half
+// the dates as date cells, half as dd/mm/yyyy texts), written once into DIR
+// (default /tmp/vt-bench-workbooks, shared with load_bench) and reused. Each
+// run is a fresh process (spawned, so that its figures are its own) that
+// builds the window, lets it settle, loads the workbook once and reports:
+//   floor   - the sheet and shared-strings parts inflated with libzip (zlib)
+//             on one thread, nothing parsed; best of three, in the same
+//             process, after the load;
+//   box     - from the button's invoke to the success box, wall clock;
+//   x floor - box / floor;
+//   done    - until the button's command returned (the send button's
+//             refresh comes after the box);
+//   shown   - until the window has processed its pending redraws after that;
+//   cpu     - the process's CPU time from the invoke to the box (all threads);
+//   faults  - minor page faults in that span (fresh memory first touched);
+//   growth  - peak resident set during the load minus the resident set
+//             just before it, in MB.
+// The summary gives, per size, the best and the median of the runs, and
+// checks the targets: box within 2 x floor at 100,000 and 1,000,000 rows,
+// under 20 ms at 10,000 rows, growth at most 150 MB at 1,000,000 rows.
+//
+// --dump loads the workbook of ROWS purchases through the button the same way, with the clock at
+// the same fixed hour, and writes everything the load leaves on show (every
+// field of every customer record, the counts, the console, the cards, the
+// customer table's pages under each filter and a few searches, the campaign
+// card's labels) to OUT, so that two builds can be compared
+// (scripts/check-load-output).
+#include <sys/resource.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/segmentacion.h"
+#include "app/retention_fidelity_app.h"
+#include "inflate_floor.h"
+#include "intake/purchase_table.h"
+#include "measure.h"
+#include "platform/browser.h"
+#include "platform/delivery.h"
+#include "platform/tk/tk_init.h"
+#include "platform/tk/widgets.h"
+#include "purchase_workbook_generator.h"
+#include "views/vista_clientes.h"
+
+namespace vt::bench {
+namespace {
+
+constexpr const char* kButton = "📂 Examinar Archivos";
+constexpr const char* kSuccess = "Datos cargados correctamente";
+// Purchases in the generated workbooks run from 2023-01-01 over two years;
+// at this hour they fall in every segment.
+const DateTime kNow = *DateTime::from_civil(2025, 1, 15, 10, 30);
+
+struct NoBrowser : platform::BrowserOpener {
+  Status open(const std::string&) override { return Ok{}; }
+};
+struct NoDelivery : DeliveryFacility {
+  bool available() override { return false; }
+  Entrega enviar(const std::string&, const std::string&, int, bool, int, Sleeper&) override {
+    return Entrega::fallido("sin envío");
+  }
+};
+
+double now_seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// This process's resident set now (VmRSS), in MB.
+double resident_mb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    double kb = 0;
+    if (std::sscanf(line.c_str(), "VmRSS: %lf kB", &kb) == 1) return kb / 1024.0;
+  }
+  return 0;
+}
+
+// Starts the peak resident set (VmHWM) again from the resident set now.
+void reset_peak() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+long minor_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// The first widget under `top` (depth first) whose -text is `text`; "" if none.
+std::string find_by_text(tk::Interp& tk, const std::string& top, const std::string& text) {
+  for (const std::string& child : tk.split_list(tk.call({"winfo", "children", top}))) {
+    std::string value;
+    if (tk.try_call({child, "cget", "-text"}, &value) && value == text) return child;
+    std::string found = find_by_text(tk, child, text);
+    if (!found.empty()) return found;
+  }
+  return {};
+}
+
+// The application as at start-up (main.cpp), with the outside world faked and
+// the dialogs answered: the open-file dialog gives `path`; message boxes
+// answer "ok", and the success box notes the time it was shown.
+class Window {
+ public:
+  Window(tk::Interp& tk, const std::string& path) : tk_(tk), clock_(kNow) {
+    tk_.try_call({"tk", "scaling", 1.25});
+    app_ = new app::RetentionFidelityApp(tk_, {&clock_, &browser_, &delivery_, &console_,
+                                               [](std::chrono::milliseconds) {}});
+    tk_.create_command("tk_getOpenFile", [path](tk::Args) { return path; });
+    tk_.create_command("tk_messageBox", [this](tk::Args args) {
+      if (box_at_ == 0) box_at_ = now_seconds();
+      for (size_t i = 0; i + 1 < args.size(); i += 2) {
+        if (args[i] == "-message") box_text_ = args[i + 1];
+      }
+      return std::string("ok");
+    });
+  }
+
+  // Shows the window and lets it settle, as a user's click finds it.
+  void settle() {
+    tk_.update();
+    const double until = now_seconds() + 0.3;
+    while (now_seconds() < until) {
+      tk_.update();
+      struct timespec pause = {0, 10 * 1000 * 1000};
+      nanosleep(&pause, nullptr);
+    }
+  }
+
+  void press_load_button() { tk_.call({find_by_text(tk_, ".", kButton), "invoke"}); }
+
+  bool succeeded() const { return box_text_.rfind(kSuccess, 0) == 0; }
+  double box_at() const { return box_at_; }
+  const std::string& box_text() const { return box_text_; }
+  app::RetentionFidelityApp& app() { return *app_; }
+  std::string console() const { return console_.str(); }
+
+ private:
+  tk::Interp& tk_;
+  FixedClock clock_;
+  NoBrowser browser_;
+  NoDelivery delivery_;
+  std::ostringstream console_;
+  // Never destroyed, as in the program: the process ends straight after.
+  app::RetentionFidelityApp* app_;
+  double box_at_ = 0;
+  std::string box_text_;
+};
+
+// A Tk interpreter on this thread, or exits.
+tk::Interp& start_tk(const char* argv0) {
+  Tcl_FindExecutable(argv0);
+  std::string error;
+  Tcl_Interp* raw = tk::create_tk_interpreter(&error);
+  if (raw == nullptr) {
+    std::fprintf(stderr, "Tk: %s\n", error.c_str());
+    std::exit(1);
+  }
+  tk::set_gui_thread();
+  return *new tk::Interp(raw);
+}
+
+// ---- Child: one load through the window -----------------------------------
+
+int load_once(const char* argv0, const std::string& path) {
+  tk::Interp& tk = start_tk(argv0);
+  Window window(tk, path);
+  window.settle();
+
+  const double rss_before = resident_mb();
+  reset_peak();
+  const long faults_before = minor_faults();
+  const double cpu_before = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
+  const double start = now_seconds();
+  window.press_load_button();
+  const double done = now_seconds();
+  const double cpu = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu_before;
+  const long faults = minor_faults() - faults_before;
+  const double growth = peak_resident_mb() - rss_before;
+  tk.update();
+  const double shown = now_seconds();
+  if (!window.succeeded()) {
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), window.box_text().c_str());
+    std::_Exit(1);
+  }
+  double floor = 1e9;
+  for (int i = 0; i < 3; ++i) floor = std::min(floor, inflate_floor(path));
+  std::printf("%.6f %.6f %.6f %.6f %.6f %ld %.1f %zu %zu\n", floor, window.box_at() - start,
+              done - start, shown - start, cpu, faults, growth,
+              window.app().df_compras ? window.app().df_compras->row_count() : size_t{0},
+              window.app().df_clientes ? window.app().df_clientes->size() : size_t{0});
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
+// ---- Parent: runs and summary ---------------------------------------------
+
+struct Run {
+  double floor = 0, box = 0, done = 0, shown = 0, cpu = 0, growth = 0;
+  long faults = 0;
+  size_t purchases = 0, customers = 0;
+  double ratio() const { return box / floor; }
+};
+
+bool spawn_load(const std::string& path, Run& r) {
+  const std::optional<std::string> out = run_self("--load", path);
+  return out && std::sscanf(out->c_str(), "%lf %lf %lf %lf %lf %ld %lf %zu %zu", &r.floor, &r.box,
+                            &r.done, &r.shown, &r.cpu, &r.faults, &r.growth, &r.purchases,
+                            &r.customers) == 9;
+}
+
+template <class Field>
+std::pair<double, double> best_and_median(std::vector<Run> runs, Field field) {
+  std::sort(runs.begin(), runs.end(),
+            [&](const Run& a, const Run& b) { return field(a) < field(b); });
+  const size_t n = runs.size();
+  const double median =
+      n % 2 ? field(runs[n / 2]) : (field(runs[n / 2 - 1]) + field(runs[n / 2])) / 2;
+  return {field(runs.front()), median};
+}
+
+// The generated workbook of `rows` purchases in `dir`, written if missing;
+// "" when it could not be written.
+std::string workbook(const std::string& dir, int64_t rows) {
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/purchases_" + std::to_string(rows) + "_" +
+                           storage_name(StringStorage::kShared) + "_v1.xlsx";
+  if (!std::filesystem::exists(path)) {
+    Status written = write_purchase_workbook(path, {rows, StringStorage::kShared, 1});
+    if (!written) {
+      std::fprintf(stderr, "%s\n", written.error().message.c_str());
+      return {};
+    }
+  }
+  return path;
+}
+
+int run_sizes(const std::string& dir, const std::vector<int64_t>& sizes, int runs) {
+  std::printf("%9s %9s %3s %7s %7s %7s %7s %7s %7s %8s %8s\n", "rows", "customers", "run",
+              "floor", "box", "x floor", "done", "shown", "cpu", "faults", "growth");
+  std::vector<std::string> summary;
+  bool met = true;
+  for (int64_t rows : sizes) {
+    const std::string path = workbook(dir, rows);
+    if (path.empty()) return 1;
+    std::vector<Run> done;
+    for (int i = 0; i < runs; ++i) {
+      Run r;
+      if (!spawn_load(path, r)) {
+        std::fprintf(stderr, "the load failed on %s\n", path.c_str());
+        return 1;
+      }
+      std::printf("%9lld %9zu %3d %7.3f %7.3f %7.2f %7.3f %7.3f %7.3f %8ld %8.1f\n",
+                  static_cast<long long>(rows), r.customers, i + 1, r.floor, r.box, r.ratio(),
+                  r.done, r.shown, r.cpu, r.faults, r.growth);
+      std::fflush(stdout);
+      done.push_back(r);
+    }
+    const auto floor = best_and_median(done, [](const Run& r) { return r.floor; });
+    const auto box = best_and_median(done, [](const Run& r) { return r.box; });
+    const auto ratio = best_and_median(done, [](const Run& r) { return r.ratio(); });
+    const auto growth = best_and_median(done, [](const Run& r) { return r.growth; });
+    const auto cpu = best_and_median(done, [](const Run& r) { return r.cpu; });
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "%9lld  floor %.3f / %.3f  box %.3f / %.3f  x floor %.2f / %.2f  "
+                  "cpu %.3f / %.3f  growth %.1f / %.1f MB",
+                  static_cast<long long>(rows), floor.first, floor.second, box.first, box.second,
+                  ratio.first, ratio.second, cpu.first, cpu.second, growth.first, growth.second);
+    summary.push_back(line);
+    if (rows >= 100000 && ratio.second > 2) met = false;
+    if (rows <= 10000 && box.second >= 0.020) met = false;
+    if (rows >= 1000000 && growth.second > 150) met = false;
+  }
+  std::printf("\nbest / median of %d runs (seconds):\n", runs);
+  for (const std::string& line : summary) std::printf("%s\n", line.c_str());
+  std::printf("%s (medians: 100,000 and 1,000,000 rows within 2 x floor, 10,000 rows under "
+              "20 ms, growth at 1,000,000 rows at most 150 MB)\n",
+              met ? "targets met" : "TARGETS MISSED");
+  return 0;
+}
+
+// ---- What the window shows ------------------------------------------------
+
+void dump_customers(const CustomerTable& t, std::ostream& out) {
+  out << "customers " << t.size() << " segmentado " << t.segmentado << "\n";
+  char line[1024];
+  for (const Cliente& c : t.rows) {
+    std::snprintf(line, sizeof line,
+                  "%s|%s|%s|%s|%s|%lld|%lld|%lld|%lld|%lld|%.17g|%.17g|%d|%.17g|%.17g|%lld|%d|"
+                  "%lld|%lld|%d|%d|%d|%d\n",
+                  c.Telefono.c_str(), c.NombreCompleto.c_str(), c.Nombre.c_str(),
+                  c.Apellido.c_str(), c.Correo.c_str(), static_cast<long long>(c.NumCompras),
+                  static_cast<long long>(c.PrimeraCompra.seconds()),
+                  static_cast<long long>(c.UltimaCompra.seconds()),
+                  static_cast<long long>(c.RecenciaDias), static_cast<long long>(c.AntiguedadDias),
+                  c.FrecuenciaDias, c.DesviacionFrecuencia, static_cast<int>(c.Consistencia_),
+                  c.ComprasPorAno, c.TasaMensual, static_cast<long long>(c.PeriodoActividadDias),
+                  c.EsNuevo, static_cast<long long>(c.Compras90Dias),
+                  static_cast<long long>(c.Compras180Dias), c.EsClienteFrecuente,
+                  c.EsClienteConsistente, static_cast<int>(c.Segmento_), c.ScoreRFM);
+    out << line;
+  }
+}
+
+void dump_table(tk::Interp& tk, app::RetentionFidelityApp& app, std::ostream& out) {
+  out << tk::cget(tk, app.pagination_label, "-text") << " prev "
+      << tk::cget(tk, app.prev_btn, "-state") << " next " << tk::cget(tk, app.next_btn, "-state")
+      << "\n";
+  for (const std::string& item : tk.split_list(tk.call({app.tree, "children", ""}))) {
+    out << "  " << tk.call({app.tree, "item", item, "-values"}) << "\n";
+  }
+}
+
+int dump(const char* argv0, const std::string& path, const std::string& out_path) {
+  tk::Interp& tk = start_tk(argv0);
+  Window window(tk, path);
+  window.settle();
+  window.press_load_button();
+  tk.update();
+  std::ofstream out(out_path, std::ios::binary);
+  app::RetentionFidelityApp& app = window.app();
+  out << "box " << window.box_text() << "\n";
+  out << "purchases " << (app.df_compras ? app.df_compras->row_count() : 0) << "\n";
+  if (app.df_clientes) dump_customers(*app.df_clientes, out);
+  if (app.segmentos_calculados) {
+    out << "counts";
+    for (int64_t n : app.segmentos_calculados->por_segmento) out << " " << n;
+    out << " total " << app.segmentos_calculados->total << "\n";
+  }
+  out << "console\n" << window.console() << "\n";
+  for (const std::string& w :
+       {app.metric_activos, app.metric_recurrentes, app.metric_inactivos, app.metric_premium,
+        app.change_activos, app.change_recurrentes, app.change_inactivos, app.change_premium,
+        app.total_clientes_label, app.chk_activos, app.chk_recurrentes, app.chk_inactivos,
+        app.chk_premium, app.main_btn, app.label_audiencia}) {
+    out << "label " << tk::cget(tk, w, "-text") << "\n";
+  }
+  out << "strategy " << app.estrategia_var->get() << "\n";
+  for (const std::string& item : tk.split_list(tk.call({app.canvas_grafico, "find", "all"}))) {
+    const std::string type = tk.call({app.canvas_grafico, "type", item});
+    out << "chart " << type << " " << tk.call({app.canvas_grafico, "coords", item}) << " "
+        << tk.call({app.canvas_grafico, "itemcget", item, "-fill"});
+    if (type == "text") out << " " << tk.call({app.canvas_grafico, "itemcget", item, "-text"});
+    out << "\n";
+  }
+  dump_table(tk, app, out);
+  for (const char* filtro : {"Activos", "Recurrentes", "Inactivos", "Premium", "Todos"}) {
+    app.filtrar_clientes(filtro);
+    out << "filter " << filtro << "\n";
+    dump_table(tk, app, out);
+    app.cambiar_pagina("next");
+    dump_table(tk, app, out);
+  }
+  for (const char* query : {"maria", "ÓSCAR", "cliente123", "300 0", "ñusta", "zzz"}) {
+    app.var_busqueda->set(query);
+    out << "search " << query << " " << app.vista_clientes->filas_filtradas().size() << "\n";
+    dump_table(tk, app, out);
+  }
+  out.close();
+  std::fflush(stdout);
+  std::_Exit(out ? 0 : 1);
+}
+
+}  // namespace
+}  // namespace vt::bench
+
+int main(int argc, char** argv) {
+  using namespace vt::bench;
+  if (argc == 3 && std::string(argv[1]) == "--load") return load_once(argv[0], argv[2]);
+  std::string dir = "/tmp/vt-bench-workbooks";
+  std::string dump_to;
+  int runs = 5;
+  std::vector<int64_t> sizes;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--dir" && i + 1 < argc) {
+      dir = argv[++i];
+    } else if (arg == "--runs" && i + 1 < argc) {
+      runs = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--dump" && i + 2 < argc) {
+      sizes.push_back(std::atoll(argv[++i]));
+      dump_to = argv[++i];
+    } else {
+      sizes.push_back(std::atoll(argv[i]));
+    }
+  }
+  if (!dump_to.empty()) {
+    const std::string path = workbook(dir, sizes.front());
+    return path.empty() ? 1 : dump(argv[0], path, dump_to);
+  }
+  if (sizes.empty()) sizes = {10000, 100000, 1000000};
+  return run_sizes(dir, sizes, runs);
+}
