@@ -6,6 +6,8 @@
 //
 //   load_app_bench [--dir DIR] [--runs N] [rows ...]   default: 10000 100000 1000000, 5 runs
 //   load_app_bench [--dir DIR] --dump ROWS OUT         what the window shows, as text
+//   load_app_bench --load-only WORKBOOK                 one load, no floor (for profilers)
+//   load_app_bench --stages WORKBOOK                    the load's steps timed one by one
 //
 // Workbooks come from the benchmark workbook generator (shared strings; half
 // the dates as date cells, half as dd/mm/yyyy texts), written once into DIR
@@ -51,7 +53,11 @@
 #include "analysis/segmentacion.h"
 #include "app/retention_fidelity_app.h"
 #include "inflate_floor.h"
+#include "campaign/audiencia.h"
+#include "intake/limpieza_compras.h"
 #include "intake/purchase_table.h"
+#include "platform/workbook.h"
+#include "views/busqueda_clientes.h"
 #include "measure.h"
 #include "platform/browser.h"
 #include "platform/delivery.h"
@@ -182,7 +188,9 @@ tk::Interp& start_tk(const char* argv0) {
 
 // ---- Child: one load through the window -----------------------------------
 
-int load_once(const char* argv0, const std::string& path) {
+// With `floor` false, the floor is not measured (reported as 0): for
+// profilers, which should see the load alone.
+int load_once(const char* argv0, const std::string& path, bool floor_too) {
   tk::Interp& tk = start_tk(argv0);
   Window window(tk, path);
   window.settle();
@@ -203,12 +211,75 @@ int load_once(const char* argv0, const std::string& path) {
     std::fprintf(stderr, "%s: %s\n", path.c_str(), window.box_text().c_str());
     std::_Exit(1);
   }
-  double floor = 1e9;
-  for (int i = 0; i < 3; ++i) floor = std::min(floor, inflate_floor(path));
+  double floor = floor_too ? 1e9 : 0;
+  for (int i = 0; floor_too && i < 3; ++i) floor = std::min(floor, inflate_floor(path));
   std::printf("%.6f %.6f %.6f %.6f %.6f %ld %.1f %zu %zu\n", floor, window.box_at() - start,
               done - start, shown - start, cpu, faults, growth,
               window.app().df_compras ? window.app().df_compras->row_count() : size_t{0},
               window.app().df_clientes ? window.app().df_clientes->size() : size_t{0});
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
+// ---- Child: the button's steps one by one ---------------------------------
+
+// The steps of the button's command (the read as cargar_archivo_excel does
+// it, then the analysis chain's public steps), each timed on its own, wall
+// clock and this thread's CPU; for finding where a load's time goes. Keep in
+// step with cargar_archivo_excel and run_analysis_chain.
+int stages(const char* argv0, const std::string& path) {
+  tk::Interp& tk = start_tk(argv0);
+  Window window(tk, path);
+  window.settle();
+  app::RetentionFidelityApp& app = window.app();
+  double wall = now_seconds(), cpu = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
+  long faults = minor_faults();
+  auto lap = [&](const char* what) {
+    const double w = now_seconds(), c = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
+    const long f = minor_faults();
+    std::printf("%-34s %7.3f s  GUI thread %7.3f s  faults %6ld\n", what, w - wall, c - cpu,
+                f - faults);
+    wall = w;
+    cpu = c;
+    faults = f;
+  };
+  std::optional<PurchaseTableBuilder> builder;
+  size_t expected_rows = 0;
+  platform::SheetCallbacks callbacks;
+  SharedTextBlock shared_texts;
+  callbacks.on_size_hint = [&](uint64_t rows) { expected_rows = static_cast<size_t>(rows); };
+  callbacks.on_shared_texts = [&](SharedTextBlock texts) { shared_texts = std::move(texts); };
+  callbacks.on_headings = [&](const std::vector<std::string>& headings) {
+    auto started = PurchaseTableBuilder::start(headings, expected_rows, shared_texts);
+    if (started.ok()) builder.emplace(std::move(started).value());
+    return builder.has_value();
+  };
+  callbacks.on_row = [&](std::span<const CellRef> cells) { builder->add_row(cells); };
+  if (!platform::read_first_sheet(path, callbacks).ok() || !builder) return 1;
+  lap("read (rows cleaned as they come)");
+  app.df_compras = std::make_shared<const PurchaseTable>(std::move(*builder).finish());
+  lap("finish the purchase table");
+  app.procesar_datos_clientes();
+  lap("procesar_datos_clientes");
+  app.segmentar_clientes();
+  lap("segmentar_clientes (and refreshes)");
+  app.actualizar_metricas();
+  lap("actualizar_metricas");
+  app.actualizar_tabla_clientes();
+  lap("actualizar_tabla_clientes");
+  app.sugerir_estrategia();
+  lap("sugerir_estrategia");
+  app.actualizar_boton_envio();
+  lap("actualizar_boton_envio");
+  tk.update();
+  lap("redraw");
+  auto search = std::make_shared<const CustomerSearchIndex>(*app.df_clientes);
+  lap("(again) search index");
+  auto audience = std::make_shared<const AudienceIndex>(*app.df_clientes);
+  lap("(again) audience index");
+  CustomerTable copy = *app.df_clientes;
+  lap("(again) a copy of the customer table");
+  std::printf("peak %.1f MB\n", peak_resident_mb());
   std::fflush(stdout);
   std::_Exit(0);
 }
@@ -387,7 +458,9 @@ int dump(const char* argv0, const std::string& path, const std::string& out_path
 
 int main(int argc, char** argv) {
   using namespace vt::bench;
-  if (argc == 3 && std::string(argv[1]) == "--load") return load_once(argv[0], argv[2]);
+  if (argc == 3 && std::string(argv[1]) == "--load") return load_once(argv[0], argv[2], true);
+  if (argc == 3 && std::string(argv[1]) == "--load-only") return load_once(argv[0], argv[2], false);
+  if (argc == 3 && std::string(argv[1]) == "--stages") return stages(argv[0], argv[2]);
   std::string dir = "/tmp/vt-bench-workbooks";
   std::string dump_to;
   int runs = 5;

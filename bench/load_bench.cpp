@@ -114,9 +114,11 @@ int load_once(const std::string& path, bool floor_first) {
   std::optional<PurchaseTableBuilder> builder;
   size_t expected_rows = 0;
   platform::SheetCallbacks callbacks;
+  SharedTextBlock shared_texts;
   callbacks.on_size_hint = [&](uint64_t rows) { expected_rows = static_cast<size_t>(rows); };
+  callbacks.on_shared_texts = [&](SharedTextBlock texts) { shared_texts = std::move(texts); };
   callbacks.on_headings = [&](const std::vector<std::string>& headings) {
-    auto started = PurchaseTableBuilder::start(headings, expected_rows);
+    auto started = PurchaseTableBuilder::start(headings, expected_rows, shared_texts);
     if (started) builder.emplace(std::move(*started));
     return builder.has_value();
   };

@@ -30,5 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::SheetSink sink;
   vt::Status read = read_first_sheet_from_memory(bytes, sink.callbacks());
   if (read.ok() && !sink.headings_seen) std::abort();
+  sink.touch_kept();
   return 0;
 }

@@ -12,6 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vt::Status read = vt::platform::read_first_sheet_from_memory(
       std::string_view(reinterpret_cast<const char*>(data), size), sink.callbacks());
   if (read.ok() && !sink.headings_seen) std::abort();  // a read sheet always has headings
+  sink.touch_kept();
   if (!read.ok() && read.error().message.empty()) std::abort();
   return 0;
 }

@@ -1,5 +1,6 @@
-// Rows of cells copied out of a reader's short-lived buffers, texts and all,
-// so that another thread can take them over.
+// Rows of cells copied out of a reader's short-lived buffers, texts and all
+// (but for texts in a block that outlives them), so that another thread can
+// take them over.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "base/cell.h"
+#include "base/shared_text_block.h"
 
 namespace vt {
 
@@ -19,7 +21,9 @@ class RowBatch {
   static constexpr size_t kMaxRows = 2048;
   static constexpr size_t kTextBytes = 128 * 1024;
 
-  RowBatch();
+  // Texts that lie in `kept` are not copied: the batch's rows point into it
+  // and are valid only while the block's owner lives.
+  explicit RowBatch(SharedTextBlock kept = {});
 
   // Copies `cells` in as the last row; false (nothing added) when the batch
   // is full. An empty batch always takes the row.
@@ -36,6 +40,7 @@ class RowBatch {
   std::vector<CellRef> cells_;
   std::vector<uint32_t> ends_;  // where each row's cells end in cells_
   std::string texts_;           // never grows while a row points into it
+  SharedTextBlock kept_;
 };
 
 }  // namespace vt

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,22 @@ TEST(RowBatch, FullBatchRefusesAndTextsNeverMove) {
   ASSERT_TRUE(batch.add(std::vector<CellRef>{text(huge), text("z")}));
   EXPECT_EQ(batch.row(0)[0].text, huge);
   EXPECT_EQ(batch.row(0)[1].text, "z");
+}
+
+TEST(RowBatch, TextsOfAKeptBlockAreNotCopied) {
+  auto kept = std::make_shared<const std::string>(std::string(2 * RowBatch::kTextBytes, 'k'));
+  RowBatch batch(SharedTextBlock{kept->data(), kept->size(), kept});
+  const std::string_view inside = std::string_view(*kept).substr(10, RowBatch::kTextBytes);
+  std::string outside = "Ana";
+  // Kept texts take none of the batch's room, however long.
+  ASSERT_TRUE(batch.add(std::vector<CellRef>{text(outside), text(inside)}));
+  ASSERT_TRUE(batch.add(std::vector<CellRef>{text(inside), text(outside)}));
+  outside = "XYZ";
+  EXPECT_EQ(batch.row(0)[0].text, "Ana");
+  EXPECT_NE(batch.row(0)[0].text.data(), outside.data());
+  EXPECT_EQ(batch.row(0)[1].text.data(), inside.data());
+  EXPECT_EQ(batch.row(1)[0].text.data(), inside.data());
+  EXPECT_EQ(batch.row(1)[1].text, "Ana");
 }
 
 }  // namespace

@@ -133,12 +133,16 @@ PurchaseTable corregir_errores_datos(const PurchaseTable& compras) {
 // a small workbook never starts the thread at all.
 class PurchaseTableBuilder::Cleaner {
  public:
-  Cleaner(std::vector<std::string> headings, size_t expected_rows)
+  Cleaner(std::vector<std::string> headings, size_t expected_rows, SharedTextBlock shared_texts)
       : table_(std::move(headings)),
         limpiador_(table_.headings()),
         index_(std::make_shared<grupos::PhoneIndex>(*table_.column("Telefono"),
                                                     *table_.column("UltimaCompra"),
-                                                    expected_rows)) {}
+                                                    expected_rows)),
+        shared_texts_(std::move(shared_texts)),
+        filling_(shared_texts_) {
+    table_.share_texts(shared_texts_);
+  }
 
   ~Cleaner() {
     {
@@ -164,6 +168,7 @@ class PurchaseTableBuilder::Cleaner {
     lock.unlock();
     clean(filling_);
     table_.attach_phone_index(std::move(index_));
+    table_.release_sparse_shared_texts();
     return std::move(table_);
   }
 
@@ -211,7 +216,7 @@ class PurchaseTableBuilder::Cleaner {
     queued_.push_back(std::move(filling_));
     const bool wake = queued_.size() == kWakeAt;
     if (spare_.empty()) {
-      filling_ = RowBatch();
+      filling_ = RowBatch(shared_texts_);
     } else {
       filling_ = std::move(spare_.back());
       spare_.pop_back();
@@ -254,6 +259,8 @@ class PurchaseTableBuilder::Cleaner {
   LimpiadorFilaCompra limpiador_;
   std::shared_ptr<grupos::PhoneIndex> index_;
   std::vector<CellRef> scratch_;
+  // Set before the thread starts, then only read.
+  const SharedTextBlock shared_texts_;
   // The caller's alone.
   RowBatch filling_;
   // Shared, under mutex_.
@@ -269,17 +276,19 @@ class PurchaseTableBuilder::Cleaner {
 };
 
 PurchaseTableBuilder::PurchaseTableBuilder(std::vector<std::string> headings,
-                                           size_t expected_rows)
-    : cleaner_(std::make_unique<Cleaner>(std::move(headings), expected_rows)) {}
+                                           size_t expected_rows, SharedTextBlock shared_texts)
+    : cleaner_(std::make_unique<Cleaner>(std::move(headings), expected_rows,
+                                         std::move(shared_texts))) {}
 PurchaseTableBuilder::PurchaseTableBuilder(PurchaseTableBuilder&&) noexcept = default;
 PurchaseTableBuilder& PurchaseTableBuilder::operator=(PurchaseTableBuilder&&) noexcept = default;
 PurchaseTableBuilder::~PurchaseTableBuilder() = default;
 
 Result<PurchaseTableBuilder> PurchaseTableBuilder::start(std::vector<std::string> headings,
-                                                         size_t expected_rows) {
+                                                         size_t expected_rows,
+                                                         SharedTextBlock shared_texts) {
   Status check = verificar_columnas_requeridas(headings);
   if (!check) return check.error();
-  return PurchaseTableBuilder(std::move(headings), expected_rows);
+  return PurchaseTableBuilder(std::move(headings), expected_rows, std::move(shared_texts));
 }
 
 void PurchaseTableBuilder::add_row(std::span<const CellRef> cells) {

@@ -12,6 +12,7 @@
 
 #include "base/cell.h"
 #include "base/result.h"
+#include "base/shared_text_block.h"
 #include "intake/purchase_table.h"
 
 namespace vt {
@@ -86,9 +87,13 @@ class PurchaseTableBuilder {
  public:
   // Fails with "Falta la columna requerida: {col}" when a required heading is
   // missing. `expected_rows`, when known (what the sheet says it holds),
-  // sizes the index by phone from the start; any value is safe.
+  // sizes the index by phone from the start; any value is safe. Texts of the
+  // rows that lie inside `shared_texts` (the reader's shared texts, see
+  // SheetCallbacks::on_shared_texts) are kept as views into it, which the
+  // table then holds, rather than copied.
   static Result<PurchaseTableBuilder> start(std::vector<std::string> headings,
-                                            size_t expected_rows = 0);
+                                            size_t expected_rows = 0,
+                                            SharedTextBlock shared_texts = {});
 
   PurchaseTableBuilder(PurchaseTableBuilder&&) noexcept;
   PurchaseTableBuilder& operator=(PurchaseTableBuilder&&) noexcept;
@@ -101,7 +106,8 @@ class PurchaseTableBuilder {
 
  private:
   class Cleaner;
-  PurchaseTableBuilder(std::vector<std::string> headings, size_t expected_rows);
+  PurchaseTableBuilder(std::vector<std::string> headings, size_t expected_rows,
+                       SharedTextBlock shared_texts);
 
   std::unique_ptr<Cleaner> cleaner_;
 };

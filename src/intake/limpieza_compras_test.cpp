@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -190,6 +191,50 @@ TEST(PurchaseTableBuilder, StreamingEqualsCleaningTheWholeTable) {
   ASSERT_TRUE(fixture.ok());
   for (const auto& row : filas_fixture()) fixture->add_row(row);
   EXPECT_EQ(std::move(*fixture).finish(), corregir_errores_datos(tabla_fixture()));
+}
+
+TEST(PurchaseTableBuilder, TextsFromTheSharedBlockGiveTheSameTableWithoutCopies) {
+  std::vector<std::string> headings = {"UltimaCompra", "Correo", "Extra",   "Telefono",
+                                       "Apellido",     "Nombre", "Telefono"};
+  std::mt19937_64 rng(11);
+  std::vector<std::vector<CellRef>> rows = random_rows(rng, 20000);
+  // The same texts moved into one block, as a reader's shared strings.
+  std::string joined;
+  for (const auto& row : rows) {
+    for (const CellRef& c : row) joined += c.text;
+  }
+  auto block = std::make_shared<const std::string>(joined);
+  std::weak_ptr<const std::string> alive = block;
+  size_t at = 0;
+  for (auto& row : rows) {
+    for (CellRef& c : row) {
+      c.text = std::string_view(*block).substr(at, c.text.size());
+      at += c.text.size();
+    }
+  }
+  PurchaseTable raw(headings);
+  for (const auto& row : rows) raw.append_row(row);
+
+  auto builder = PurchaseTableBuilder::start(headings, 0, {block->data(), block->size(), block});
+  ASSERT_TRUE(builder.ok());
+  for (const auto& row : rows) builder->add_row(row);
+  PurchaseTable streamed = std::move(*builder).finish();
+  block.reset();
+  EXPECT_EQ(streamed, corregir_errores_datos(raw));
+  raw = PurchaseTable();
+  ASSERT_FALSE(alive.expired()) << "the table holds the block";
+  // Names read from the block, trimmed or not, are views into it.
+  const std::string& texts = *alive.lock();
+  size_t views = 0, names = 0;
+  for (size_t r = 0; r < streamed.row_count(); ++r) {
+    const std::string_view nombre = streamed.cell(r, 5).text;
+    if (nombre == "Luis" || nombre == "abc") {
+      ++names;
+      views += nombre.data() >= texts.data() && nombre.data() < texts.data() + texts.size();
+    }
+  }
+  EXPECT_GT(names, 100u);
+  EXPECT_EQ(views, names);
 }
 
 TEST(PurchaseTableBuilder, NoRowsOrNoUsablePhoneGivesAnEmptyTable) {

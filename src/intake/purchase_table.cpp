@@ -10,8 +10,9 @@ namespace {
 constexpr int kKindShift = 61;
 constexpr uint64_t kPayloadMask = (uint64_t{1} << kKindShift) - 1;
 
-// Kinds as stored; kDateTime splits into seconds kept inline and seconds kept aside.
-enum Kind : uint64_t { kEmpty = 0, kText, kNumber, kDate, kWideDate, kBoolean };
+// Kinds as stored; kDateTime splits into seconds kept inline and seconds kept
+// aside, and kText into texts in the table's chunks and views into the shared block.
+enum Kind : uint64_t { kEmpty = 0, kText, kNumber, kDate, kWideDate, kBoolean, kSharedText };
 
 constexpr uint64_t make_word(Kind kind, uint64_t payload) {
   return (static_cast<uint64_t>(kind) << kKindShift) | payload;
@@ -26,6 +27,12 @@ constexpr uint64_t kWholeChunk = 0xFFFF;
 constexpr int kChunkShift = 21;
 constexpr uint64_t kOffsetMask = (uint64_t{1} << kChunkShift) - 1;
 constexpr uint64_t kChunkMask = (uint64_t{1} << 24) - 1;
+
+// Shared-text payload: length above the offset.
+constexpr uint64_t kSharedOffsetMask = (uint64_t{1} << kLengthShift) - 1;
+
+// A shared block that holds less than this share of texts in use is let go.
+constexpr size_t kSparseShare = 4;
 
 // Seconds that fit a signed 61-bit field.
 constexpr int64_t kInlineLimit = int64_t{1} << 60;
@@ -47,7 +54,7 @@ CellRef PurchaseTable::cell(size_t row, size_t column) const {
 
 void PurchaseTable::prefetch_text(size_t row, size_t column) const {
   const Word w = word(row * headings_.size() + column);
-  if (kind_of(w) == kText) __builtin_prefetch(text_of(w).data());
+  if (kind_of(w) == kText || kind_of(w) == kSharedText) __builtin_prefetch(text_of(w).data());
 }
 
 void PurchaseTable::append_row(std::span<const CellRef> cells) {
@@ -90,8 +97,36 @@ PurchaseTable::Word PurchaseTable::encode(const CellRef& cell) {
   return make_word(kEmpty, 0);
 }
 
+void PurchaseTable::share_texts(SharedTextBlock texts) {
+  // Offsets into a block must fit their field; a larger block is not shared.
+  if (shared_.size == 0 && texts.size <= kSharedOffsetMask) shared_ = std::move(texts);
+}
+
+void PurchaseTable::release_sparse_shared_texts() {
+  if (shared_.size == 0 || shared_bytes_ >= shared_.size / kSparseShare) return;
+  SharedTextBlock released = std::move(shared_);
+  shared_ = {};
+  shared_bytes_ = 0;
+  for (auto& block : blocks_) {
+    for (Word& w : block) {
+      if (kind_of(w) != kSharedText) continue;
+      const uint64_t length = (w >> kLengthShift) & kWholeChunk;
+      w = store_copy(std::string_view(released.data + (w & kSharedOffsetMask), length));
+    }
+  }
+}
+
 PurchaseTable::Word PurchaseTable::store_text(std::string_view text) {
   if (text.empty()) return make_word(kText, 0);
+  if (text.size() < kWholeChunk && shared_.holds(text)) {
+    shared_bytes_ += text.size();
+    return make_word(kSharedText, (static_cast<uint64_t>(text.size()) << kLengthShift) |
+                                      shared_.offset_of(text));
+  }
+  return store_copy(text);
+}
+
+PurchaseTable::Word PurchaseTable::store_copy(std::string_view text) {
   if (text.size() >= kWholeChunk) {
     // A text this long gets a chunk of its own, its length the chunk's size;
     // the chunk has no room left, so later texts start a new one.
@@ -113,6 +148,9 @@ PurchaseTable::Word PurchaseTable::store_text(std::string_view text) {
 std::string_view PurchaseTable::text_of(Word w) const {
   const uint64_t length = (w >> kLengthShift) & kWholeChunk;
   if (length == 0) return {};
+  if (kind_of(w) == kSharedText) {
+    return std::string_view(shared_.data + (w & kSharedOffsetMask), length);
+  }
   const Chunk& chunk = chunks_[(w >> kChunkShift) & kChunkMask];
   if (length == kWholeChunk) return std::string_view(chunk.data(), chunk.size());
   return std::string_view(chunk.data() + (w & kOffsetMask), length);
@@ -125,6 +163,7 @@ CellRef PurchaseTable::decode(Word w) const {
     case kEmpty:
       break;
     case kText:
+    case kSharedText:
       c.type = CellType::kText;
       c.text = text_of(w);
       break;
@@ -155,7 +194,7 @@ size_t PurchaseTable::memory_bytes() const {
   size_t bytes = wide_.capacity() * sizeof(uint64_t);
   for (const auto& b : blocks_) bytes += b.capacity() * sizeof(Word);
   for (const auto& c : chunks_) bytes += c.capacity();
-  return bytes;
+  return bytes + shared_.size;
 }
 
 bool operator==(const PurchaseTable& a, const PurchaseTable& b) {

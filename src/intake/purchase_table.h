@@ -13,6 +13,7 @@
 
 #include "base/cell.h"
 #include "base/huge_pages.h"
+#include "base/shared_text_block.h"
 
 namespace vt {
 
@@ -24,7 +25,9 @@ struct PhoneIndex;
 // boolean, empty). Storage is compact so that a million rows fit easily: a
 // cell is one 8-byte word (numbers take 8 more bytes on the side) and texts
 // live in an append-only arena of large chunks, so nothing is allocated per
-// cell and nothing already stored ever moves.
+// cell and nothing already stored ever moves. Texts that already lie in a
+// shared block of texts (a workbook's shared strings) are not copied at all:
+// the table keeps views into the block, and holds the block.
 //
 // A table is plain data: copyable, movable, compared cell by cell (texts by
 // content). Not thread-safe for concurrent appends.
@@ -57,9 +60,22 @@ class PurchaseTable {
   // same cell a head start. Does nothing for cells that are not text.
   void prefetch_text(size_t row, size_t column) const;
 
-  // Appends a row, copying its texts. `cells` holds the row's cells in column
-  // order; missing trailing cells are empty and extra ones are ignored.
+  // Appends a row, copying its texts (but see share_texts). `cells` holds the
+  // row's cells in column order; missing trailing cells are empty and extra
+  // ones are ignored.
   void append_row(std::span<const CellRef> cells);
+
+  // From now on, texts of appended rows that lie inside `texts` are kept as
+  // views into it rather than copied; the table (and its copies) holds
+  // `texts.owner`. A table shares one block at most: once one is set, a
+  // later call does nothing (and so does a block of 32 TiB or more).
+  void share_texts(SharedTextBlock texts);
+
+  // Copies the texts kept as views into the shared block into the table's
+  // own memory and lets the block go, when they take up little of it: a
+  // table of a few rows should not keep a large workbook's every text alive.
+  // Changes no cell.
+  void release_sparse_shared_texts();
 
   // The index of the rows by phone that the cleaning built along with the
   // table, or null. Appending a row drops it; copies share it.
@@ -76,6 +92,7 @@ class PurchaseTable {
  private:
   // A cell word: kind in the top 3 bits, then the kind's payload.
   //   text      length (16 bits; all ones: the whole chunk), chunk (24), offset (21)
+  //   shared    length (16 bits), offset in the shared block (45)
   //   number    index into `wide_`, where its bits are kept
   //   date-time seconds, when they fit in 61 bits; else an index into `wide_`
   //   boolean   0 or 1
@@ -94,6 +111,7 @@ class PurchaseTable {
   Word word(size_t index) const { return blocks_[index / kWordsPerBlock][index % kWordsPerBlock]; }
   Word encode(const CellRef& cell);
   Word store_text(std::string_view text);
+  Word store_copy(std::string_view text);
   std::string_view text_of(Word w) const;
   CellRef decode(Word w) const;
 
@@ -107,6 +125,8 @@ class PurchaseTable {
   std::vector<Block> blocks_;
   std::vector<Chunk> chunks_;
   std::vector<uint64_t> wide_;
+  SharedTextBlock shared_;
+  size_t shared_bytes_ = 0;  // bytes of the texts kept as views into shared_
   std::shared_ptr<const grupos::PhoneIndex> phone_index_;
 };
 

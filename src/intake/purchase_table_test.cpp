@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,80 @@ TEST(PurchaseTable, CopiesCompareEqualAndGrowIndependently) {
   c.append_row(std::vector<CellRef>{text("dos"), text("2")});  // same digits, other kind
   EXPECT_FALSE(a == c);
   EXPECT_FALSE(a == PurchaseTable({"A", "C"}));
+}
+
+// A block of texts owned by a string, as a reader's shared strings would be.
+SharedTextBlock block_of(const std::shared_ptr<const std::string>& texts) {
+  return {texts->data(), texts->size(), texts};
+}
+
+bool points_into(std::string_view text, const std::string& texts) {
+  return text.data() >= texts.data() && text.data() + text.size() <= texts.data() + texts.size();
+}
+
+TEST(PurchaseTable, TextsOfTheSharedBlockAreKeptAsViewsHeldByTheTable) {
+  auto texts = std::make_shared<const std::string>("Ana MaríaLuiscliente@ejemplo.co");
+  const std::string_view all = *texts;
+  std::weak_ptr<const std::string> alive = texts;
+  PurchaseTable t({"Nombre", "Correo", "Nota"});
+  t.share_texts(block_of(texts));
+  const std::string outside = "copiada";
+  const size_t luis = all.find("Luis"), mail = all.find("cliente");
+  t.append_row(std::vector<CellRef>{text(all.substr(0, luis)), text(all.substr(mail)),
+                                    text(outside)});
+  t.append_row(std::vector<CellRef>{text(all.substr(luis, 4)), text(all.substr(mail, 7)),
+                                    text("")});
+  // A second block is ignored: its texts are copied.
+  auto other = std::make_shared<const std::string>("Otro");
+  t.share_texts(block_of(other));
+  t.append_row(std::vector<CellRef>{text(*other), text(all.substr(0, 3)), CellRef{}});
+  texts.reset();
+  other.reset();
+
+  ASSERT_FALSE(alive.expired()) << "the table holds the block";
+  const std::string& kept = *alive.lock();
+  EXPECT_TRUE(points_into(t.cell(0, 0).text, kept));
+  EXPECT_EQ(t.cell(0, 0).text, "Ana María");
+  EXPECT_EQ(t.cell(0, 1).text, "cliente@ejemplo.co");
+  EXPECT_FALSE(points_into(t.cell(0, 2).text, kept));
+  EXPECT_EQ(t.cell(0, 2).text, "copiada");
+  EXPECT_EQ(t.cell(1, 0).text, "Luis");
+  EXPECT_EQ(t.cell(1, 1).text, "cliente");
+  EXPECT_EQ(t.cell(1, 2).type, CellType::kText);
+  EXPECT_EQ(t.cell(1, 2).text, "");
+  EXPECT_EQ(t.cell(2, 0).text, "Otro");
+  EXPECT_EQ(t.cell(2, 1).text, "Ana");
+  EXPECT_TRUE(points_into(t.cell(2, 1).text, kept));
+
+  PurchaseTable copy = t;
+  EXPECT_EQ(copy, t);
+  t = PurchaseTable();
+  EXPECT_FALSE(alive.expired()) << "copies hold it too";
+  EXPECT_EQ(copy.cell(0, 0).text, "Ana María");
+  copy = PurchaseTable();
+  EXPECT_TRUE(alive.expired());
+}
+
+TEST(PurchaseTable, ABlockMostlyUnusedIsLetGoWithTheTextsCopied) {
+  for (const size_t rows : {size_t{3}, size_t{400}}) {
+    auto texts = std::make_shared<const std::string>(std::string(1000, 'x') + "Ana|Luis");
+    std::weak_ptr<const std::string> alive = texts;
+    PurchaseTable t({"Nombre"});
+    t.share_texts(block_of(texts));
+    const std::string_view names = std::string_view(*texts).substr(1000);
+    for (size_t i = 0; i < rows; ++i) {
+      t.append_row(std::vector<CellRef>{text(i % 2 ? names.substr(0, 3) : names.substr(4))});
+    }
+    PurchaseTable before = t;
+    texts.reset();
+    t.release_sparse_shared_texts();
+    EXPECT_EQ(t, before);
+    EXPECT_EQ(t.cell(1, 0).text, "Ana");
+    EXPECT_EQ(t.cell(rows - 1, 0).text, rows % 2 ? "Luis" : "Ana");
+    before = PurchaseTable();
+    // 3 rows use 11 bytes of 1,008: let go; 400 rows use 1,400: kept.
+    EXPECT_EQ(alive.expired(), rows == 3) << rows;
+  }
 }
 
 TEST(PurchaseTable, ColumnFindsTheFirstExactHeading) {

@@ -113,10 +113,13 @@ void RetentionFidelityApp::cargar_archivo_excel() {
     std::optional<PurchaseTableBuilder> builder;
     std::optional<Error> missing_column;
     size_t expected_rows = 0;
+    SharedTextBlock shared_texts;
     platform::SheetCallbacks callbacks;
     callbacks.on_size_hint = [&](uint64_t rows) { expected_rows = static_cast<size_t>(rows); };
+    // The purchase table keeps the workbook's shared texts instead of copies.
+    callbacks.on_shared_texts = [&](SharedTextBlock texts) { shared_texts = std::move(texts); };
     callbacks.on_headings = [&](const std::vector<std::string>& headings) {
-      auto started = PurchaseTableBuilder::start(headings, expected_rows);
+      auto started = PurchaseTableBuilder::start(headings, expected_rows, shared_texts);
       if (!started.ok()) {
         missing_column = started.error();
         return false;

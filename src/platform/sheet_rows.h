@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "base/cell.h"
@@ -42,6 +43,14 @@ class SheetRows {
     callbacks_.on_size_hint(rows);
   }
 
+  // Passes on the block that shared texts of later rows lie in: once, before
+  // any row.
+  void shared_texts(SharedTextBlock texts) {
+    if (shared_ || has_headings_ || stopped_ || !callbacks_.on_shared_texts) return;
+    shared_ = true;
+    callbacks_.on_shared_texts(std::move(texts));
+  }
+
   bool stopped() const { return stopped_; }
 
  private:
@@ -50,6 +59,7 @@ class SheetRows {
   const SheetCallbacks& callbacks_;
   bool has_headings_ = false;
   bool hinted_ = false;
+  bool shared_ = false;
   bool stopped_ = false;
   uint64_t last_delivered_ = 0;  // sheet row number of the last row delivered
   std::vector<CellRef> empty_row_;

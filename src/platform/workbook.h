@@ -26,6 +26,7 @@
 #include "base/cell.h"
 #include "base/datetime.h"
 #include "base/result.h"
+#include "base/shared_text_block.h"
 
 namespace vt::platform {
 
@@ -43,6 +44,13 @@ struct SheetCallbacks {
   // rows the sheet holds by what it says of itself (never more than its size
   // could hold): a hint for reserving memory, wrong when the sheet is.
   std::function<void(uint64_t rows)> on_size_hint;
+  // Optional. Called at most once, before the headings, when the workbook
+  // keeps its texts in one table shared by its cells (xlsx shared strings):
+  // the texts of rows that come from that table lie inside `texts`, and stay
+  // valid beyond the call as long as a copy of `texts.owner` lives, so they
+  // may be kept as views instead of copied. Other texts are valid only during
+  // the call, as always.
+  std::function<void(SharedTextBlock texts)> on_shared_texts;
 };
 
 // Headings: the first row with a non-empty cell gives them, one per column up

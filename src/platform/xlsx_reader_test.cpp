@@ -210,6 +210,49 @@ TEST(XlsxReader, TheDeclaredDimensionIsPassedOnAsASizeHint) {
   }
 }
 
+TEST(XlsxReader, SharedTextsOutliveTheReadWhileTheirBlockIsHeld) {
+  const XlsxParts parts{
+      .sheet_data = "<row r=\"1\">" + shared("A1", 0) + inline_cell("B1", "Nota") + "</row>" +
+                    "<row r=\"2\">" + shared("A2", 1) + inline_cell("B2", "en línea") + "</row>" +
+                    "<row r=\"3\">" + shared("A3", 2) + shared("B3", 1) + "</row>",
+      .shared_strings = testing::shared_strings_xml({"Nombre", "Ana María", " Luis "})};
+  std::vector<SharedTextBlock> blocks;
+  bool before_headings = true;
+  bool headings_seen = false;
+  std::vector<std::string_view> kept;  // views of shared texts, kept past the read
+  std::vector<std::string> others;
+  SheetCallbacks callbacks;
+  callbacks.on_shared_texts = [&](SharedTextBlock texts) {
+    blocks.push_back(std::move(texts));
+    before_headings = !headings_seen;
+  };
+  callbacks.on_headings = [&](const std::vector<std::string>&) { return headings_seen = true; };
+  callbacks.on_row = [&](std::span<const CellRef> cells) {
+    for (const CellRef& cell : cells) {
+      if (!blocks.empty() && blocks[0].holds(cell.text)) {
+        kept.push_back(cell.text);
+      } else {
+        others.emplace_back(cell.text);
+      }
+    }
+  };
+  ASSERT_TRUE(read_first_sheet_from_memory(make_xlsx(parts), callbacks).ok());
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_TRUE(before_headings);
+  // The reader's table is gone by now; the block held keeps the texts.
+  EXPECT_EQ(kept, (std::vector<std::string_view>{"Ana María", " Luis ", "Ana María"}));
+  EXPECT_EQ(others, std::vector<std::string>{"en línea"});  // inline texts are never in it
+
+  // A workbook without shared strings has no block to give.
+  blocks.clear();
+  headings_seen = false;
+  ASSERT_TRUE(read_first_sheet_from_memory(
+                  make_xlsx({.sheet_data = "<row r=\"1\">" + inline_cell("A1", "x") + "</row>"}),
+                  callbacks)
+                  .ok());
+  EXPECT_TRUE(blocks.empty());
+}
+
 TEST(XlsxReader, NumbersShownAsDatesAreDateTimes) {
   // Styles: 0 General, 1 built-in 14, 2 built-in 22, 3 "dd/mm/yyyy hh:mm",
   // 4 "[Red]0.00", 5 0.00"d", 6 "hh:mm:ss", 7 built-in 2 (0.00).

@@ -6,20 +6,26 @@
 
 namespace vt::platform::xlsx {
 
+SharedStrings::SharedStrings() : text_(std::make_shared<Text>()) {}
+
 void SharedStrings::reserve_for_part(uint64_t part_bytes) {
   constexpr uint64_t kMostReserved = uint64_t{256} << 20;
   // The shortest item, "<si/>", takes five bytes.
   constexpr uint64_t kShortestItem = 5;
   const uint64_t bytes = std::min(part_bytes, kMostReserved);
-  text_.reserve(static_cast<size_t>(bytes));
+  text_->reserve(static_cast<size_t>(bytes));
   ends_.reserve(static_cast<size_t>(bytes / kShortestItem));
 }
 
 bool SharedStrings::add(std::string_view text) {
-  if (text_.size() + text.size() > UINT32_MAX) return false;
-  text_.insert(text_.end(), text.begin(), text.end());
-  ends_.push_back(static_cast<uint32_t>(text_.size()));
+  if (text_->size() + text.size() > UINT32_MAX) return false;
+  text_->insert(text_->end(), text.begin(), text.end());
+  ends_.push_back(static_cast<uint32_t>(text_->size()));
   return true;
+}
+
+SharedTextBlock SharedStrings::texts() const {
+  return {text_->data(), text_->size(), text_};
 }
 
 bool SharedStringsHandler::start(std::string_view local_name, std::span<const XmlAttr>, int depth) {

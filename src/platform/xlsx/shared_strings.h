@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/huge_pages.h"
+#include "base/shared_text_block.h"
 #include "platform/xlsx/xml_scanner.h"
 
 namespace vt::platform::xlsx {
@@ -21,8 +23,13 @@ namespace vt::platform::xlsx {
 // Both arrays live in huge pages where the system offers them: a sheet looks
 // texts up all over the table, and with 4 KiB pages nearly every lookup would
 // also miss the address-translation cache.
+//
+// Once complete, the texts can be shared as a block (texts()) that outlives
+// the table: a reader of the sheet may keep views into it.
 class SharedStrings {
  public:
+  SharedStrings();
+
   // Makes room, without touching it, for what a part of `part_bytes` bytes
   // can hold (its texts are never longer than the part), so that the arrays
   // are not copied as they grow; past 256 MiB they grow as needed.
@@ -31,16 +38,21 @@ class SharedStrings {
   size_t size() const { return ends_.size(); }
   std::string_view at(size_t index) const {
     const uint32_t start = index == 0 ? 0 : ends_[index - 1];
-    return std::string_view(text_.data() + start, ends_[index] - start);
+    return std::string_view(text_->data() + start, ends_[index] - start);
   }
   // Starts loading what at(index) reads; lookups are random and mostly miss
   // the caches.
   void prefetch(size_t index) const { __builtin_prefetch(ends_.data() + index - (index > 0)); }
   // False when the table would pass 4 GiB.
   bool add(std::string_view text);
+  // Every text added so far, end to end, held by the block's owner. The
+  // block stays valid as long as its owner lives; adding later texts may
+  // move them elsewhere, so share only a complete table.
+  SharedTextBlock texts() const;
 
  private:
-  std::vector<char, HugePageAllocator<char>> text_;
+  using Text = std::vector<char, HugePageAllocator<char>>;
+  std::shared_ptr<Text> text_;
   std::vector<uint32_t, HugePageAllocator<uint32_t>> ends_;
 };
 

@@ -34,9 +34,10 @@ uint64_t line_at(ZipArchive& archive, uint64_t index, uint64_t offset) {
 }
 
 // Feeds the parts' chunks to their scanners; the sheet comes last.
-template <class StringsScanner, class SheetScanner>
+// `strings_done` runs once the shared strings are complete, before the sheet.
+template <class StringsScanner, class SheetScanner, class StringsDone>
 Status scan_parts(ZipArchive& archive, const std::vector<uint64_t>& order, StringsScanner& strings,
-                  SheetScanner& sheet, bool& stopped) {
+                  SheetScanner& sheet, StringsDone strings_done, bool& stopped) {
   const size_t sheet_position = order.size() - 1;
   InflatePipeline pipeline(archive, order);
   for (;;) {
@@ -64,6 +65,7 @@ Status scan_parts(ZipArchive& archive, const std::vector<uint64_t>& order, Strin
       return damaged_part(archive.name(index), line_at(archive, index, offset), reason);
     }
     if (end && is_sheet) return Ok{};
+    if (end) strings_done();
   }
 }
 
@@ -99,7 +101,9 @@ Status read_xlsx_first_sheet(ZipArchive& archive, const SheetCallbacks& callback
   if (parts->shared_strings) order.push_back(*parts->shared_strings);
   order.push_back(parts->sheet);
   bool stopped = false;
-  Status scanned = scan_parts(archive, order, strings_scanner, sheet_scanner, stopped);
+  auto strings_done = [&] { rows.shared_texts(strings.texts()); };
+  Status scanned =
+      scan_parts(archive, order, strings_scanner, sheet_scanner, strings_done, stopped);
   if (!scanned) return scanned;
   if (!stopped) rows.finish();
   return Ok{};
