@@ -22,10 +22,11 @@
 //   done    - until the button's command returned (the send button's
 //             refresh comes after the box);
 //   shown   - until the window has processed its pending redraws after that;
-//   cpu     - the process's CPU time from the invoke to the box (all threads);
+//   cpu     - the process's CPU time for the load (all threads), work it
+//             left running in the background included;
 //   faults  - minor page faults in that span (fresh memory first touched);
-//   growth  - peak resident set during the load minus the resident set
-//             just before it, in MB.
+//   growth  - peak resident set during the load (background work included)
+//             minus the resident set just before it, in MB.
 // The summary gives, per size, the best and the median of the runs, and
 // checks the targets: box within 2 x floor at 100,000 and 1,000,000 rows,
 // under 20 ms at 10,000 rows, growth at most 150 MB at 1,000,000 rows.
@@ -202,6 +203,9 @@ int load_once(const char* argv0, const std::string& path, bool floor_too) {
   const double start = now_seconds();
   window.press_load_button();
   const double done = now_seconds();
+  // Work the load left running in the background (the search keys) counts
+  // in its CPU time and memory.
+  if (window.app().search_index) window.app().search_index->size();
   const double cpu = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu_before;
   const long faults = minor_faults() - faults_before;
   const double growth = peak_resident_mb() - rss_before;

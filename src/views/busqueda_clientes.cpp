@@ -46,28 +46,53 @@ ConsultaBusqueda leer_consulta(std::string_view tecleado) {
 }
 
 CustomerSearchIndex::CustomerSearchIndex(const CustomerTable& tabla) {
+  std::promise<Claves> built;
+  built.set_value(construir(tabla));
+  claves_ = built.get_future().share();
+}
+
+CustomerSearchIndex::CustomerSearchIndex(std::shared_ptr<const CustomerTable> tabla)
+    : claves_(std::async(std::launch::async, [tabla = std::move(tabla)]() mutable {
+                // Let go of the table as soon as its keys are built.
+                const std::shared_ptr<const CustomerTable> built_from = std::move(tabla);
+                return construir(*built_from);
+              }).share()) {}
+
+size_t CustomerSearchIndex::size() const {
+  const Claves& c = claves();
+  return c.inicios_texto.empty() ? 0 : c.inicios_texto.size() - 1;
+}
+
+const CustomerSearchIndex::Claves& CustomerSearchIndex::claves() const {
+  static const Claves kNinguna;
+  return claves_.valid() ? claves_.get() : kNinguna;
+}
+
+CustomerSearchIndex::Claves CustomerSearchIndex::construir(const CustomerTable& tabla) {
+  Claves k;
   size_t bytes = 0;
   for (const Cliente& c : tabla.rows) {
     bytes += c.NombreCompleto.size() + c.Correo.size() + c.Telefono.size() + 3;
   }
-  texto_.reserve(bytes);  // folding never lengthens a text
-  inicios_texto_.reserve(tabla.size() + 1);
-  inicios_digitos_.reserve(tabla.size() + 1);
-  digitos_.reserve(tabla.size() * 14);
+  k.texto.reserve(bytes);  // folding never lengthens a text
+  k.inicios_texto.reserve(tabla.size() + 1);
+  k.inicios_digitos.reserve(tabla.size() + 1);
+  k.digitos.reserve(tabla.size() * 14);
   for (const Cliente& c : tabla.rows) {
-    inicios_texto_.push_back(texto_.size());
-    plegar_texto(c.NombreCompleto, texto_);
-    texto_.push_back('\t');
-    plegar_texto(c.Correo, texto_);
-    texto_.push_back('\t');
-    plegar_texto(c.Telefono, texto_);
-    texto_.push_back('\n');
-    inicios_digitos_.push_back(digitos_.size());
-    append_digits(c.Telefono, digitos_);
-    digitos_.push_back('\n');
+    k.inicios_texto.push_back(k.texto.size());
+    plegar_texto(c.NombreCompleto, k.texto);
+    k.texto.push_back('\t');
+    plegar_texto(c.Correo, k.texto);
+    k.texto.push_back('\t');
+    plegar_texto(c.Telefono, k.texto);
+    k.texto.push_back('\n');
+    k.inicios_digitos.push_back(k.digitos.size());
+    append_digits(c.Telefono, k.digitos);
+    k.digitos.push_back('\n');
   }
-  inicios_texto_.push_back(texto_.size());
-  inicios_digitos_.push_back(digitos_.size());
+  k.inicios_texto.push_back(k.texto.size());
+  k.inicios_digitos.push_back(k.digitos.size());
+  return k;
 }
 
 std::vector<uint32_t> CustomerSearchIndex::scan(const std::string& buffer,
@@ -96,9 +121,10 @@ std::vector<uint32_t> CustomerSearchIndex::buscar(const ConsultaBusqueda& consul
     for (size_t i = 0; i < n; ++i) all[i] = static_cast<uint32_t>(i);
     return all;
   }
-  std::vector<uint32_t> rows = scan(texto_, inicios_texto_, consulta.texto);
+  const Claves& k = claves();
+  std::vector<uint32_t> rows = scan(k.texto, k.inicios_texto, consulta.texto);
   if (consulta.digitos.empty()) return rows;
-  std::vector<uint32_t> by_phone = scan(digitos_, inicios_digitos_, consulta.digitos);
+  std::vector<uint32_t> by_phone = scan(k.digitos, k.inicios_digitos, consulta.digitos);
   std::vector<uint32_t> merged;
   merged.reserve(rows.size() + by_phone.size());
   std::set_union(rows.begin(), rows.end(), by_phone.begin(), by_phone.end(),

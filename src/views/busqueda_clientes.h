@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,30 +29,46 @@ struct ConsultaBusqueda {
 ConsultaBusqueda leer_consulta(std::string_view tecleado);
 
 // Folded search keys of every customer of one customer table, built once per
-// analysis so each keystroke is a scan over two contiguous buffers.
-// Holds no reference to the table: row numbers refer to the table it was built from.
+// analysis so each keystroke is a scan over two contiguous buffers. Row
+// numbers refer to the table it was built from.
+//
+// Building the keys of a large table takes a while: the index can build them
+// on a thread of its own while the user has not searched yet. Its functions
+// are used from one thread at a time.
 class CustomerSearchIndex {
  public:
   CustomerSearchIndex() = default;
+  // Builds the keys of `tabla` now; holds no reference to it.
   explicit CustomerSearchIndex(const CustomerTable& tabla);
+  // Starts building the keys of `tabla` on a thread of its own, which holds
+  // the table until the keys are built. buscar and size wait for it to
+  // finish, and so does the destruction of the index.
+  explicit CustomerSearchIndex(std::shared_ptr<const CustomerTable> tabla);
 
   // Rows (ascending) whose NombreCompleto, Correo or Telefono contains the
   // folded query, or, for a phone-like query, whose phone digits contain its
   // digits whatever the phone's punctuation. An empty query matches every row.
+  // A failure of the build (out of memory) is thrown here.
   std::vector<uint32_t> buscar(const ConsultaBusqueda& consulta) const;
 
-  size_t size() const { return inicios_texto_.empty() ? 0 : inicios_texto_.size() - 1; }
+  size_t size() const;
 
  private:
+  struct Claves {
+    std::string texto;  // per row: name \t e-mail \t phone \n, folded
+    std::vector<size_t> inicios_texto;
+    std::string digitos;  // per row: the phone's digits \n
+    std::vector<size_t> inicios_digitos;
+  };
+  static Claves construir(const CustomerTable& tabla);
+  // The keys, once built; empty ones for an index of no table.
+  const Claves& claves() const;
   // Rows whose record in `buffer` (records start at `inicios`, plus an end
   // offset) contains `needle`.
   static std::vector<uint32_t> scan(const std::string& buffer, const std::vector<size_t>& inicios,
                                     std::string_view needle);
 
-  std::string texto_;  // per row: name \t e-mail \t phone \n, folded
-  std::vector<size_t> inicios_texto_;
-  std::string digitos_;  // per row: the phone's digits \n
-  std::vector<size_t> inicios_digitos_;
+  std::shared_future<Claves> claves_;
 };
 
 }  // namespace vt

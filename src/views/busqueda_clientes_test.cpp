@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "views/plegado_texto.h"
 
 namespace vt {
@@ -96,6 +98,20 @@ TEST(CustomerSearchIndex, PhoneLikeQueryIgnoresThePhonesPlusSign) {
   // As text only phone 0 holds "+573"; as digits phone 2 ("573105550000") matches too.
   const CustomerSearchIndex idx(tabla());
   EXPECT_EQ(idx.buscar(leer_consulta("+573")), (Rows{0, 2}));
+}
+
+TEST(CustomerSearchIndex, BuiltInTheBackgroundFindsTheSame) {
+  auto t = std::make_shared<const CustomerTable>(tabla());
+  std::weak_ptr<const CustomerTable> held = t;
+  const CustomerSearchIndex now(*t);
+  const CustomerSearchIndex later(std::move(t));
+  EXPECT_EQ(later.size(), 4u);
+  EXPECT_TRUE(held.expired()) << "the table is let go once the keys are built";
+  for (const char* q : {"", "nunez", "pe", "+573", "123", "zz"}) {
+    EXPECT_EQ(later.buscar(leer_consulta(q)), now.buscar(leer_consulta(q))) << q;
+  }
+  // Destroyed before it is ever used: waits for its thread, loses nothing.
+  CustomerSearchIndex unused(std::make_shared<const CustomerTable>(tabla()));
 }
 
 TEST(CustomerSearchIndex, EmptyQueryAndEmptyTable) {
