@@ -30,22 +30,45 @@ int digits_at(std::string_view text, size_t pos, size_t width) {
   return value;
 }
 
+// Plain decimals ("45362.81458333333", "-2.5", "3193659145") whose digits,
+// taken as one whole number, stay below 2^53: that number and the power of
+// ten it is divided by are both exact as doubles, and IEEE division rounds
+// their quotient correctly, which is what the general conversion gives.
+// Anything else (more digits, exponents, "1.", ".5") has no value here.
+std::optional<double> parse_plain_decimal(std::string_view text) {
+  constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                     1e16, 1e17, 1e18};
+  constexpr uint64_t kExactLimit = uint64_t{1} << 53;
+  const bool negative = !text.empty() && text.front() == '-';
+  if (negative) text.remove_prefix(1);
+  // At most 18 digits and a point: the whole number cannot overflow.
+  if (text.empty() || text.size() > 19) return std::nullopt;
+  uint64_t digits = 0;
+  size_t point = text.size();
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      digits = digits * 10 + static_cast<uint64_t>(c - '0');
+    } else if (c == '.' && point == text.size() && i > 0 && i + 1 < text.size()) {
+      point = i;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits > kExactLimit) return std::nullopt;
+  const size_t decimals = point == text.size() ? 0 : text.size() - point - 1;
+  const double value = static_cast<double>(digits) / kPowersOfTen[decimals];
+  return negative ? -value : value;
+}
+
 }  // namespace
 
 std::optional<double> parse_number(std::string_view text) {
   text = strip(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty()) return std::nullopt;
-  // Whole numbers of up to 15 digits (phone numbers, counts) are exact as
-  // doubles: no need for the general conversion.
-  if (text.size() <= 15) {
-    uint64_t whole = 0;
-    size_t i = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-      whole = whole * 10 + static_cast<uint64_t>(text[i] - '0');
-    }
-    if (i == text.size()) return static_cast<double>(whole);
-  }
+  if (std::optional<double> plain = parse_plain_decimal(text)) return plain;
   double value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "platform/xlsx/cell_values.h"
 
 namespace vt::platform::xlsx {
@@ -41,6 +47,29 @@ TEST(CellValues, ColumnsOfReferences) {
   EXPECT_GE(*parse_column("ZZZZZZZZZZ1"), kMaxColumns);
   for (const char* bad : {"", "A", "1", "a1", "$A$1", "A1B", "A-1"})
     EXPECT_FALSE(parse_column(bad)) << bad;
+}
+
+TEST(CellValues, PlainDecimalsReadExactlyAsTheGeneralConversion) {
+  // Serial dates with their times, short and long decimals, signs, zeros:
+  // the shortcut must give the very same double as from_chars, bit for bit.
+  std::mt19937_64 rng(3);
+  std::vector<std::string> forms = {"0", "-0", "0.0", "-0.000", "1", "9007199254740992",
+                                    "9007199254740993", "900719925474099.3", "0.1", "0.30000000000000004",
+                                    "45387.604166666664", "45362.81458333333", "-2.5", "0000000000001.5"};
+  for (int i = 0; i < 200000; ++i) {
+    std::string digits = std::to_string(rng() % 100000000000000000ull);
+    digits = digits.substr(0, 1 + rng() % digits.size());
+    const size_t point = rng() % (digits.size() + 1);
+    if (point > 0 && point < digits.size()) digits.insert(point, ".");
+    forms.push_back((rng() % 4 == 0 ? "-" : "") + digits);
+  }
+  for (const std::string& form : forms) {
+    double general = 0;
+    std::from_chars(form.data(), form.data() + form.size(), general);
+    const std::optional<double> read = parse_number(form);
+    ASSERT_TRUE(read) << form;
+    ASSERT_EQ(std::bit_cast<uint64_t>(*read), std::bit_cast<uint64_t>(general)) << form;
+  }
 }
 
 TEST(CellValues, NumbersAndIsoDates) {
