@@ -86,6 +86,7 @@ std::shared_ptr<const PhoneIndex> index_by_phone(const PurchaseTable& compras,
     const std::string_view phone = phone_text(compras.cell(r, cols.telefono), scratch);
     index->add_row(compra_cuenta(phone, compras.cell(r, cols.fecha)), phone, text_of_row);
   }
+  index->compact();
   return index;
 }
 
@@ -133,12 +134,23 @@ RowNumbers Grouping::sort_phones() {
     PhoneKey key;
     uint32_t first_row, count, group;
   };
+  RowNumbers counts(size_);
+  for (const uint32_t g : index_->group_of) {
+    if (g != PhoneIndex::kLeftOut) ++counts[g];
+  }
   std::vector<Sorted, HugePageAllocator<Sorted>> sorted;
   sorted.reserve(size_);
   const std::vector<uint32_t>& first_rows = index_->phones.first_rows();
-  index_->phones.for_each([&](const PhoneKey& key, uint32_t g, uint32_t count) {
-    sorted.push_back({key, first_rows[g], count, g});
-  });
+  // Each phone's text lies where its first row put it, all over the table:
+  // load the cell well ahead, and its text once the cell has arrived.
+  constexpr size_t kFar = 16, kNear = 8;
+  std::string scratch;
+  for (uint32_t g = 0; g < size_; ++g) {
+    if (g + kFar < size_) compras_.prefetch(first_rows[g + kFar], cols_.telefono);
+    if (g + kNear < size_) compras_.prefetch_text(first_rows[g + kNear], cols_.telefono);
+    const std::string_view phone = phone_text(compras_.cell(first_rows[g], cols_.telefono), scratch);
+    sorted.push_back({PhoneKey::of(phone), first_rows[g], counts[g], g});
+  }
   auto text = [&](const Sorted& s) { return texto(compras_.cell(s.first_row, cols_.telefono)); };
   std::sort(sorted.begin(), sorted.end(), [&](const Sorted& a, const Sorted& b) {
     return grupos::compare_phones(a.key, b.key, [&] { return text(a).compare(text(b)); }) < 0;

@@ -1,7 +1,9 @@
 #include "analysis/score_rfm.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace vt {
@@ -43,6 +45,38 @@ int puntos_regularidad(Consistencia c) {
   return 0;
 }
 
+// The scores at ascending positions i and i + 1 (the last one when i is
+// last). Scores are 0..100 in practice: they are counted, not sorted; other
+// values fall back to a partial sort.
+std::pair<int, int> scores_at(std::span<const int> scores, size_t i) {
+  constexpr int kHighest = 100;
+  std::array<size_t, kHighest + 1> count{};
+  bool counted = true;
+  for (int s : scores) {
+    if (s < 0 || s > kHighest) {
+      counted = false;
+      break;
+    }
+    ++count[static_cast<size_t>(s)];
+  }
+  const size_t j = std::min(i + 1, scores.size() - 1);
+  if (counted) {
+    int at_i = -1, at_j = -1;
+    size_t seen = 0;
+    for (int v = 0; v <= kHighest && at_j < 0; ++v) {
+      seen += count[static_cast<size_t>(v)];
+      if (at_i < 0 && seen > i) at_i = v;
+      if (seen > j) at_j = v;
+    }
+    return {at_i, at_j};
+  }
+  std::vector<int> sorted(scores.begin(), scores.end());
+  std::nth_element(sorted.begin(), sorted.begin() + static_cast<ptrdiff_t>(i), sorted.end());
+  const int a = sorted[i];
+  const int b = j == i ? a : *std::min_element(sorted.begin() + static_cast<ptrdiff_t>(j), sorted.end());
+  return {a, b};
+}
+
 }  // namespace
 
 int calcular_score_rfm(const Cliente& c) {
@@ -52,14 +86,13 @@ int calcular_score_rfm(const Cliente& c) {
 }
 
 double cuantil_085(std::span<const int> scores) {
-  std::vector<int> sorted(scores.begin(), scores.end());
-  std::sort(sorted.begin(), sorted.end());
-  const double h = static_cast<double>(sorted.size() - 1) * 0.85;
+  const double h = static_cast<double>(scores.size() - 1) * 0.85;
   const double base = std::floor(h);
   const size_t i = static_cast<size_t>(base);
   const double g = h - base;
-  const double a = sorted[i];
-  const double b = sorted[std::min(i + 1, sorted.size() - 1)];
+  const auto [at_i, at_j] = scores_at(scores, i);
+  const double a = at_i;
+  const double b = at_j;
   if (g < 0.5) return a + (b - a) * g;
   return b - (b - a) * (1 - g);
 }

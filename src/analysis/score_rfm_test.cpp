@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <vector>
 
 namespace vt {
@@ -95,6 +98,25 @@ TEST(UmbralPremium, LinearQuantileAndTheSmallTableDefault) {
   // g below one half: 12 scores, h = 9.35.
   std::vector<int> doce = {0, 0, 0, 0, 0, 0, 0, 0, 0, 50, 70, 100};
   EXPECT_DOUBLE_EQ(cuantil_085(doce), 50 + 20 * (11 * 0.85 - 9));
+}
+
+TEST(UmbralPremium, SameQuantileAsSortingTheScores) {
+  auto by_sorting = [](std::vector<int> v) {
+    std::sort(v.begin(), v.end());
+    const double h = static_cast<double>(v.size() - 1) * 0.85;
+    const size_t i = static_cast<size_t>(std::floor(h));
+    const double g = h - std::floor(h);
+    const double a = v[i], b = v[std::min(i + 1, v.size() - 1)];
+    return g < 0.5 ? a + (b - a) * g : b - (b - a) * (1 - g);
+  };
+  std::mt19937 rng(5);
+  for (int round = 0; round < 400; ++round) {
+    std::vector<int> scores(1 + rng() % 300);
+    // Scores as the score gives them, and now and then values it never gives.
+    const bool odd = round % 4 == 3;
+    for (int& s : scores) s = odd ? static_cast<int>(rng() % 400) - 150 : static_cast<int>(rng() % 101);
+    EXPECT_EQ(cuantil_085(scores), by_sorting(scores)) << scores.size();
+  }
 }
 
 }  // namespace

@@ -79,8 +79,7 @@ class ZeroedArray {
 // Phone text -> dense group number by open addressing. Each slot holds the
 // key itself, so a lookup of a phone of up to 16 bytes touches one slot and
 // no text: grouping costs one cache line per purchase (slots never straddle
-// two) and allocates per customer, never per purchase. Each slot also counts
-// the purchases of its phone.
+// two) and allocates per customer, never per purchase.
 class PhoneGroups {
  public:
   // Sized for `rows` purchases of about four each; grows when needed.
@@ -99,12 +98,11 @@ class PhoneGroups {
       Slot& slot = slots_[i];
       if (slot.group == 0) {
         first_rows_.push_back(row);
-        slot = {key.hi, key.lo, key.len, static_cast<uint32_t>(first_rows_.size()), 1};
+        slot = {key.hi, key.lo, key.len, static_cast<uint32_t>(first_rows_.size())};
         return slot.group - 1;
       }
       if (slot.key() == key &&
           (key.is_whole() || text_of_row(first_rows_[slot.group - 1]) == phone)) {
-        ++slot.count;
         return slot.group - 1;
       }
     }
@@ -119,13 +117,11 @@ class PhoneGroups {
   // The first row that showed each phone, by group.
   const std::vector<uint32_t>& first_rows() const { return first_rows_; }
 
-  // Visits (key, group, number of lookups that found it) of every phone.
-  template <class Visit>
-  void for_each(Visit visit) const {
-    for (size_t i = 0; i < capacity_; ++i) {
-      const Slot& s = slots_[i];
-      if (s.group != 0) visit(s.key(), s.group - 1, s.count);
-    }
+  // Lets the lookup table go (most of the memory), keeping the groups and
+  // their first rows; group_of and prefetch must not be called afterwards.
+  void release_lookup() {
+    slots_ = ZeroedArray<Slot>(0);
+    capacity_ = 0;
   }
 
  private:
@@ -133,7 +129,6 @@ class PhoneGroups {
     uint64_t hi, lo;
     uint32_t len;
     uint32_t group;  // group + 1; 0 is free
-    uint32_t count;
     PhoneKey key() const { return {hi, lo, len}; }
   };
 
@@ -158,7 +153,8 @@ class PhoneGroups {
 // The rows of a purchase table grouped by phone: the phones numbered in order
 // of first appearance, and each row's group, or kLeftOut for a row that takes
 // no part. Built one row at a time, in table order; `telefono` and `fecha`
-// name the columns it was built from.
+// name the columns it was built from. Once every row is in, compact() lets
+// the lookup of phones go: what is kept is about 4 bytes per row and per phone.
 struct PhoneIndex {
   static constexpr uint32_t kLeftOut = UINT32_MAX;
 
@@ -174,6 +170,9 @@ struct PhoneIndex {
     const uint32_t row = static_cast<uint32_t>(group_of.size());
     group_of.push_back(counted ? phones.group_of(phone, row, text_of_row) : kLeftOut);
   }
+
+  // No row can be added afterwards.
+  void compact() { phones.release_lookup(); }
 
   size_t telefono, fecha;
   PhoneGroups phones;

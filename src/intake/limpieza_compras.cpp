@@ -167,6 +167,7 @@ class PurchaseTableBuilder::Cleaner {
     if (failure_) std::rethrow_exception(failure_);
     lock.unlock();
     clean(filling_);
+    index_->compact();
     table_.attach_phone_index(std::move(index_));
     table_.release_sparse_shared_texts();
     return std::move(table_);

@@ -32,6 +32,9 @@ std::vector<uint32_t> filtrar_por_segmento(const CustomerTable& tabla, std::stri
     }
     if (!segmento || !tabla.segmentado) return filas;
   }
+  // Room for every row at once: growing a large list step by step copies it
+  // and touches fresh memory again at each step.
+  filas.reserve(tabla.size());
   for (size_t i = 0; i < tabla.size(); ++i) {
     if (todos || tabla.rows[i].Segmento_ == *segmento) filas.push_back(static_cast<uint32_t>(i));
   }

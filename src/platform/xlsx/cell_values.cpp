@@ -36,7 +36,7 @@ int digits_at(std::string_view text, size_t pos, size_t width) {
 // their quotient correctly, which is what the general conversion gives.
 // Anything else (more digits, exponents, "1.", ".5") has no value here.
 std::optional<double> parse_plain_decimal(std::string_view text) {
-  constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+  static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                      1e16, 1e17, 1e18};
   constexpr uint64_t kExactLimit = uint64_t{1} << 53;
