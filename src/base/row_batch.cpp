@@ -20,19 +20,51 @@ bool RowBatch::add(std::span<const CellRef> cells) {
   // make room for a row of long texts.
   if (empty() && bytes > texts_.capacity()) texts_.reserve(bytes);
   for (const CellRef& c : cells) {
-    CellRef& copy = cells_.emplace_back(c);
-    if (c.type != CellType::kText || kept_.holds(c.text)) continue;
-    const size_t at = texts_.size();
-    texts_.append(c.text);
-    copy.text = std::string_view(texts_.data() + at, c.text.size());
+    Cell& cell = cells_.emplace_back();
+    cell.type = c.type;
+    cell.size = 0;
+    switch (c.type) {
+      case CellType::kText:
+        cell.size = static_cast<uint32_t>(c.text.size());
+        if (kept_.holds(c.text)) {
+          cell.text = c.text.data();
+        } else {
+          cell.text = texts_.data() + texts_.size();
+          texts_.append(c.text);
+        }
+        break;
+      case CellType::kDateTime:
+        cell.seconds = c.date_time.seconds();
+        break;
+      default:
+        cell.number = c.number;
+        break;
+    }
   }
   ends_.push_back(static_cast<uint32_t>(cells_.size()));
   return true;
 }
 
-std::span<const CellRef> RowBatch::row(size_t i) const {
+void RowBatch::row(size_t i, std::vector<CellRef>& out) const {
   const size_t begin = i == 0 ? 0 : ends_[i - 1];
-  return std::span<const CellRef>(cells_).subspan(begin, ends_[i] - begin);
+  out.resize(ends_[i] - begin);
+  for (size_t k = 0; k < out.size(); ++k) {
+    const Cell& cell = cells_[begin + k];
+    CellRef& c = out[k];
+    c = CellRef{};
+    c.type = cell.type;
+    switch (cell.type) {
+      case CellType::kText:
+        c.text = std::string_view(cell.text, cell.size);
+        break;
+      case CellType::kDateTime:
+        c.date_time = DateTime::from_seconds(cell.seconds);
+        break;
+      default:
+        c.number = cell.number;
+        break;
+    }
+  }
 }
 
 void RowBatch::clear() {

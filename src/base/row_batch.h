@@ -31,13 +31,24 @@ class RowBatch {
 
   size_t size() const { return ends_.size(); }
   bool empty() const { return ends_.empty(); }
-  // Row `i` as added; its texts point into the batch and stay valid until
-  // the batch is cleared or destroyed.
-  std::span<const CellRef> row(size_t i) const;
+  // Row `i` as added, into `out`; its texts point into the batch (or the kept
+  // block) and stay valid until the batch is cleared or destroyed.
+  void row(size_t i, std::vector<CellRef>& out) const;
   void clear();
 
  private:
-  std::vector<CellRef> cells_;
+  // A cell in 16 bytes rather than CellRef's 40: less to copy and to keep.
+  struct Cell {
+    union {
+      const char* text;
+      double number;
+      int64_t seconds;
+    };
+    uint32_t size;  // of the text
+    CellType type;
+  };
+
+  std::vector<Cell> cells_;
   std::vector<uint32_t> ends_;  // where each row's cells end in cells_
   std::string texts_;           // never grows while a row points into it
   SharedTextBlock kept_;

@@ -13,6 +13,12 @@ CellRef text(std::string_view t) {
   return CellRef{CellType::kText, t, 0, {}};
 }
 
+std::vector<CellRef> row_of(const RowBatch& batch, size_t i) {
+  std::vector<CellRef> row;
+  batch.row(i, row);
+  return row;
+}
+
 TEST(RowBatch, RowsComeBackAsAddedWithTheirOwnTexts) {
   RowBatch batch;
   std::string source = "Ana";
@@ -22,17 +28,26 @@ TEST(RowBatch, RowsComeBackAsAddedWithTheirOwnTexts) {
   source = "XYZ";  // the reader's buffer is reused: the batch kept its copy
   ASSERT_TRUE(batch.add(std::vector<CellRef>{text("Luis"), text("")}));
   ASSERT_TRUE(batch.add(std::vector<CellRef>{}));
+  const DateTime when = DateTime::from_seconds(-(int64_t{1} << 40) + 7);
+  ASSERT_TRUE(batch.add(std::vector<CellRef>{CellRef{CellType::kDateTime, {}, 0, when},
+                                             CellRef{CellType::kBoolean, {}, 1, {}}}));
 
-  ASSERT_EQ(batch.size(), 3u);
-  ASSERT_EQ(batch.row(0).size(), 3u);
-  EXPECT_EQ(batch.row(0)[0].text, "Ana");
-  EXPECT_EQ(batch.row(0)[1].type, CellType::kNumber);
-  EXPECT_EQ(batch.row(0)[1].number, 3.5);
-  EXPECT_EQ(batch.row(0)[2].type, CellType::kEmpty);
-  ASSERT_EQ(batch.row(1).size(), 2u);
-  EXPECT_EQ(batch.row(1)[0].text, "Luis");
-  EXPECT_EQ(batch.row(1)[1].text, "");
-  EXPECT_TRUE(batch.row(2).empty());
+  ASSERT_EQ(batch.size(), 4u);
+  ASSERT_EQ(row_of(batch, 0).size(), 3u);
+  EXPECT_EQ(row_of(batch, 0)[0].text, "Ana");
+  EXPECT_EQ(row_of(batch, 0)[1].type, CellType::kNumber);
+  EXPECT_EQ(row_of(batch, 0)[1].number, 3.5);
+  EXPECT_EQ(row_of(batch, 0)[2].type, CellType::kEmpty);
+  ASSERT_EQ(row_of(batch, 1).size(), 2u);
+  EXPECT_EQ(row_of(batch, 1)[0].text, "Luis");
+  EXPECT_EQ(row_of(batch, 1)[1].text, "");
+  EXPECT_TRUE(row_of(batch, 2).empty());
+  const std::vector<CellRef> kinds = row_of(batch, 3);
+  ASSERT_EQ(kinds.size(), 2u);
+  EXPECT_EQ(kinds[0].type, CellType::kDateTime);
+  EXPECT_EQ(kinds[0].date_time, when);
+  EXPECT_EQ(kinds[1].type, CellType::kBoolean);
+  EXPECT_EQ(kinds[1].number, 1);
 
   batch.clear();
   EXPECT_TRUE(batch.empty());
@@ -46,7 +61,7 @@ TEST(RowBatch, FullBatchRefusesAndTextsNeverMove) {
   // Limited by the text bytes here, well before the row limit.
   EXPECT_GE(taken, RowBatch::kTextBytes / medium.size());
   EXPECT_LT(taken, RowBatch::kMaxRows);
-  for (size_t i = 0; i < batch.size(); ++i) ASSERT_EQ(batch.row(i)[0].text, medium);
+  for (size_t i = 0; i < batch.size(); ++i) ASSERT_EQ(row_of(batch, i)[0].text, medium);
 
   RowBatch rows;
   for (size_t i = 0; i < RowBatch::kMaxRows; ++i) ASSERT_TRUE(rows.add(std::vector<CellRef>{}));
@@ -57,8 +72,8 @@ TEST(RowBatch, FullBatchRefusesAndTextsNeverMove) {
   EXPECT_FALSE(batch.add(std::vector<CellRef>{text(huge)}));
   batch.clear();
   ASSERT_TRUE(batch.add(std::vector<CellRef>{text(huge), text("z")}));
-  EXPECT_EQ(batch.row(0)[0].text, huge);
-  EXPECT_EQ(batch.row(0)[1].text, "z");
+  EXPECT_EQ(row_of(batch, 0)[0].text, huge);
+  EXPECT_EQ(row_of(batch, 0)[1].text, "z");
 }
 
 TEST(RowBatch, TextsOfAKeptBlockAreNotCopied) {
@@ -70,11 +85,11 @@ TEST(RowBatch, TextsOfAKeptBlockAreNotCopied) {
   ASSERT_TRUE(batch.add(std::vector<CellRef>{text(outside), text(inside)}));
   ASSERT_TRUE(batch.add(std::vector<CellRef>{text(inside), text(outside)}));
   outside = "XYZ";
-  EXPECT_EQ(batch.row(0)[0].text, "Ana");
-  EXPECT_NE(batch.row(0)[0].text.data(), outside.data());
-  EXPECT_EQ(batch.row(0)[1].text.data(), inside.data());
-  EXPECT_EQ(batch.row(1)[0].text.data(), inside.data());
-  EXPECT_EQ(batch.row(1)[1].text, "Ana");
+  EXPECT_EQ(row_of(batch, 0)[0].text, "Ana");
+  EXPECT_NE(row_of(batch, 0)[0].text.data(), outside.data());
+  EXPECT_EQ(row_of(batch, 0)[1].text.data(), inside.data());
+  EXPECT_EQ(row_of(batch, 1)[0].text.data(), inside.data());
+  EXPECT_EQ(row_of(batch, 1)[1].text, "Ana");
 }
 
 }  // namespace

@@ -142,6 +142,7 @@ class PurchaseTableBuilder::Cleaner {
         shared_texts_(std::move(shared_texts)),
         filling_(shared_texts_) {
     table_.share_texts(shared_texts_);
+    table_.reserve_rows(expected_rows);
   }
 
   ~Cleaner() {
@@ -195,7 +196,8 @@ class PurchaseTableBuilder::Cleaner {
       const size_t first = table_.row_count();
       size_t n = 0;
       for (; i < batch.size() && n < kRun; ++i) {
-        if (!limpiador_.limpiar(batch.row(i), scratch_)) continue;
+        batch.row(i, row_);
+        if (!limpiador_.limpiar(row_, scratch_)) continue;
         table_.append_row(scratch_);
         // The cleaning leaves the phone as text; a row shorter than the
         // headings has empty cells past its end.
@@ -259,7 +261,7 @@ class PurchaseTableBuilder::Cleaner {
   PurchaseTable table_;
   LimpiadorFilaCompra limpiador_;
   std::shared_ptr<grupos::PhoneIndex> index_;
-  std::vector<CellRef> scratch_;
+  std::vector<CellRef> row_, scratch_;
   // Set before the thread starts, then only read.
   const SharedTextBlock shared_texts_;
   // The caller's alone.

@@ -65,8 +65,15 @@ void PurchaseTable::append_row(std::span<const CellRef> cells) {
   ++rows_;
 }
 
+void PurchaseTable::reserve_rows(size_t rows) {
+  // Only the first block grows as rows come; later ones are reserved whole.
+  if (!blocks_.empty() || headings_.empty()) return;
+  blocks_.emplace_back().reserve(std::min(kWordsPerBlock, std::min(rows, kWordsPerBlock) *
+                                                              headings_.size()));
+}
+
 PurchaseTable::Word& PurchaseTable::new_word() {
-  if (words_ % kWordsPerBlock == 0) {
+  if (blocks_.empty() || blocks_.back().size() == kWordsPerBlock) {
     blocks_.emplace_back();
     if (blocks_.size() > 1) blocks_.back().reserve(kWordsPerBlock);
   }

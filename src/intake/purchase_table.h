@@ -60,6 +60,10 @@ class PurchaseTable {
   // same cell a head start. Does nothing for cells that are not text.
   void prefetch_text(size_t row, size_t column) const;
 
+  // Makes room for about `rows` rows at once where that saves copying the
+  // cells while a small table grows; only a hint, any value is safe.
+  void reserve_rows(size_t rows);
+
   // Appends a row, copying its texts (but see share_texts). `cells` holds the
   // row's cells in column order; missing trailing cells are empty and extra
   // ones are ignored.

@@ -61,6 +61,26 @@ TEST(PurchaseTable, TextsStayPutAcrossChunksAndBlocks) {
   EXPECT_GE(t.memory_bytes(), big.size());
 }
 
+TEST(PurchaseTable, RoomReservedForRowsChangesNoCell) {
+  // Past one block of cells, with hints too small, right and far too large.
+  const size_t rows = 100000;
+  PurchaseTable plain({"A", "B", "C"});
+  for (size_t i = 0; i < rows; ++i) {
+    plain.append_row(std::vector<CellRef>{text(std::to_string(i)), number(static_cast<double>(i)),
+                                          CellRef{}});
+  }
+  for (size_t hint : {size_t{0}, size_t{5}, rows, size_t{1} << 40}) {
+    PurchaseTable t({"A", "B", "C"});
+    t.reserve_rows(hint);
+    for (size_t i = 0; i < rows; ++i) {
+      t.append_row(std::vector<CellRef>{text(std::to_string(i)), number(static_cast<double>(i)),
+                                        CellRef{}});
+    }
+    EXPECT_EQ(t, plain) << hint;
+    EXPECT_EQ(t.cell(rows - 1, 1).number, static_cast<double>(rows - 1));
+  }
+}
+
 TEST(PurchaseTable, TextLengthsAroundTheLongTextLimitAndExtremeValues) {
   PurchaseTable t({"T", "N", "D"});
   const DateTime far = DateTime::from_seconds(int64_t{1} << 62);
