@@ -163,12 +163,12 @@ struct PhoneIndex {
     group_of.reserve(rows_hint);
   }
 
-  // Adds the next row: into its phone's group when `counted`, else left out.
-  // `text_of_row` as for PhoneGroups::group_of.
+  // Adds the next row: into its phone's group when `counted`, else left out;
+  // returns the group (or kLeftOut). `text_of_row` as for PhoneGroups::group_of.
   template <class TextOfRow>
-  void add_row(bool counted, std::string_view phone, TextOfRow text_of_row) {
+  uint32_t add_row(bool counted, std::string_view phone, TextOfRow text_of_row) {
     const uint32_t row = static_cast<uint32_t>(group_of.size());
-    group_of.push_back(counted ? phones.group_of(phone, row, text_of_row) : kLeftOut);
+    return group_of.emplace_back(counted ? phones.group_of(phone, row, text_of_row) : kLeftOut);
   }
 
   // No row can be added afterwards.

@@ -187,27 +187,46 @@ class PurchaseTableBuilder::Cleaner {
   // runs of kRun, each slot starting to load as its row is cleaned, and the
   // run's lookups follow once they have had time to arrive (a whole batch
   // ahead would be too far: the cleaning itself pushes them out of the cache).
+  // A phone seen before is not stored again: the row shares the text of the
+  // phone's first row.
   void clean(const RowBatch& batch) {
     const size_t t = index_->telefono, f = index_->fecha;
     auto phone_of_row = [&](size_t row) { return table_.cell(row, t).text; };
     constexpr size_t kRun = 32;
-    bool counted[kRun];
+    bool counted[kRun], has_phone[kRun];
+    size_t phone_end[kRun];  // where each row's phone ends in run_phones_
     for (size_t i = 0; i < batch.size();) {
       const size_t first = table_.row_count();
       size_t n = 0;
+      run_phones_.clear();
       for (; i < batch.size() && n < kRun; ++i) {
         batch.row(i, row_);
         if (!limpiador_.limpiar(row_, scratch_)) continue;
-        table_.append_row(scratch_);
         // The cleaning leaves the phone as text; a row shorter than the
         // headings has empty cells past its end.
-        const std::string_view phone = t < scratch_.size() ? scratch_[t].text : "";
+        has_phone[n] = t < scratch_.size();
+        const std::string_view phone = has_phone[n] ? scratch_[t].text : "";
         counted[n] = compra_cuenta(phone, f < scratch_.size() ? scratch_[f] : CellRef{});
         if (counted[n]) index_->phones.prefetch(phone);
+        run_phones_.append(phone);
+        phone_end[n] = run_phones_.size();
+        if (has_phone[n]) scratch_[t] = CellRef{};  // stored below
+        table_.append_row(scratch_);
         ++n;
       }
+      size_t start = 0;
       for (size_t k = 0; k < n; ++k) {
-        index_->add_row(counted[k], phone_of_row(first + k), phone_of_row);
+        const std::string_view phone(run_phones_.data() + start, phone_end[k] - start);
+        start = phone_end[k];
+        const size_t row = first + k;
+        const uint32_t group = index_->add_row(counted[k], phone, phone_of_row);
+        if (!has_phone[k]) continue;
+        const size_t first_row = counted[k] ? index_->phones.first_rows()[group] : row;
+        if (first_row == row) {
+          table_.set_text(row, t, phone);
+        } else {
+          table_.set_same_text(row, t, first_row);
+        }
       }
     }
   }
@@ -262,6 +281,7 @@ class PurchaseTableBuilder::Cleaner {
   LimpiadorFilaCompra limpiador_;
   std::shared_ptr<grupos::PhoneIndex> index_;
   std::vector<CellRef> row_, scratch_;
+  std::string run_phones_;
   // Set before the thread starts, then only read.
   const SharedTextBlock shared_texts_;
   // The caller's alone.

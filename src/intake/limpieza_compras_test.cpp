@@ -237,6 +237,31 @@ TEST(PurchaseTableBuilder, TextsFromTheSharedBlockGiveTheSameTableWithoutCopies)
   EXPECT_EQ(views, names);
 }
 
+TEST(PurchaseTableBuilder, APhoneSeenBeforeIsStoredOnce) {
+  std::vector<std::string> headings(kColumnasRequeridas.begin(), kColumnasRequeridas.end());
+  auto builder = PurchaseTableBuilder::start(headings);
+  ASSERT_TRUE(builder.ok());
+  const char* phones[] = {"300 1", "3002", " 3001 ", "3001", "3001"};
+  for (size_t i = 0; i < std::size(phones); ++i) {
+    // The last row's date is unreadable: it takes no part in the customers.
+    const CellRef when = i + 1 < std::size(phones) ? fecha(2024, 1, 1 + static_cast<int>(i))
+                                                   : texto("ayer");
+    builder->add_row(std::vector<CellRef>{texto("Ana"), texto(""), numero(3001), texto("a@e.co"),
+                                          when});
+    builder->add_row(std::vector<CellRef>{texto("Ana"), texto(""), texto(phones[i]),
+                                          texto("a@e.co"), when});
+  }
+  const PurchaseTable t = std::move(*builder).finish();
+  ASSERT_EQ(t.row_count(), 2 * std::size(phones));
+  for (size_t r = 0; r < t.row_count(); ++r) {
+    EXPECT_EQ(t.cell(r, 2).text, r == 3 ? "3002" : "3001") << r;
+    // Every counted row shares the text of the first row with its phone.
+    if (r != 3 && r < t.row_count() - 2) {
+      EXPECT_EQ(t.cell(r, 2).text.data(), t.cell(0, 2).text.data()) << r;
+    }
+  }
+}
+
 TEST(PurchaseTableBuilder, NoRowsOrNoUsablePhoneGivesAnEmptyTable) {
   std::vector<std::string> headings(kColumnasRequeridas.begin(), kColumnasRequeridas.end());
   auto builder = PurchaseTableBuilder::start(headings);

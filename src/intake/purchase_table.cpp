@@ -65,6 +65,19 @@ void PurchaseTable::append_row(std::span<const CellRef> cells) {
   ++rows_;
 }
 
+void PurchaseTable::set_text(size_t row, size_t column, std::string_view text) {
+  phone_index_.reset();
+  word_at(row * headings_.size() + column) = store_text(text);
+}
+
+void PurchaseTable::set_same_text(size_t row, size_t column, size_t from_row) {
+  phone_index_.reset();
+  const Word w = word(from_row * headings_.size() + column);
+  // Views into the shared block count once more towards its use.
+  if (kind_of(w) == kSharedText) shared_bytes_ += (w >> kLengthShift) & kWholeChunk;
+  word_at(row * headings_.size() + column) = w;
+}
+
 void PurchaseTable::reserve_rows(size_t rows) {
   // Only the first block grows as rows come; later ones are reserved whole.
   if (!blocks_.empty() || headings_.empty()) return;

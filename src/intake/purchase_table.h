@@ -60,6 +60,13 @@ class PurchaseTable {
   // same cell a head start. Does nothing for cells that are not text.
   void prefetch_text(size_t row, size_t column) const;
 
+  // For tables being built: the text of cell (row, column) becomes `text`
+  // (stored as any appended text is), or the very text of cell (from_row,
+  // column), shared rather than copied. The text it held before is not given
+  // back. Both cells must be in range; the second must hold a text.
+  void set_text(size_t row, size_t column, std::string_view text);
+  void set_same_text(size_t row, size_t column, size_t from_row);
+
   // Makes room for about `rows` rows at once where that saves copying the
   // cells while a small table grows; only a hint, any value is safe.
   void reserve_rows(size_t rows);
@@ -113,6 +120,7 @@ class PurchaseTable {
 
   Word& new_word();
   Word word(size_t index) const { return blocks_[index / kWordsPerBlock][index % kWordsPerBlock]; }
+  Word& word_at(size_t index) { return blocks_[index / kWordsPerBlock][index % kWordsPerBlock]; }
   Word encode(const CellRef& cell);
   Word store_text(std::string_view text);
   Word store_copy(std::string_view text);
