@@ -22,11 +22,10 @@
 //   done    - until the button's command returned (the send button's
 //             refresh comes after the box);
 //   shown   - until the window has processed its pending redraws after that;
-//   cpu     - the process's CPU time for the load (all threads), work it
-//             left running in the background included;
+//   cpu     - the process's CPU time for the load (all threads);
 //   faults  - minor page faults in that span (fresh memory first touched);
-//   growth  - peak resident set during the load (background work included)
-//             minus the resident set just before it, in MB.
+//   growth  - peak resident set during the load minus the resident set
+//             just before it, in MB.
 // The summary gives, per size, the best and the median of the runs, and
 // checks the targets: box within 2 x floor at 100,000 and 1,000,000 rows,
 // under 20 ms at 10,000 rows, growth at most 150 MB at 1,000,000 rows.
@@ -203,9 +202,6 @@ int load_once(const char* argv0, const std::string& path, bool floor_too) {
   const double start = now_seconds();
   window.press_load_button();
   const double done = now_seconds();
-  // Work the load left running in the background (the search keys) counts
-  // in its CPU time and memory.
-  if (window.app().search_index) window.app().search_index->size();
   const double cpu = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu_before;
   const long faults = minor_faults() - faults_before;
   const double growth = peak_resident_mb() - rss_before;
@@ -236,13 +232,15 @@ int stages(const char* argv0, const std::string& path) {
   Window window(tk, path);
   window.settle();
   app::RetentionFidelityApp& app = window.app();
+  std::printf("before the load: resident %.1f MB\n", resident_mb());
+  reset_peak();
   double wall = now_seconds(), cpu = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
   long faults = minor_faults();
   auto lap = [&](const char* what) {
     const double w = now_seconds(), c = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
     const long f = minor_faults();
-    std::printf("%-34s %7.3f s  GUI thread %7.3f s  faults %6ld\n", what, w - wall, c - cpu,
-                f - faults);
+    std::printf("%-34s %7.3f s  GUI thread %7.3f s  faults %6ld  resident %6.1f MB  peak %6.1f MB\n",
+                what, w - wall, c - cpu, f - faults, resident_mb(), peak_resident_mb());
     wall = w;
     cpu = c;
     faults = f;
@@ -254,13 +252,14 @@ int stages(const char* argv0, const std::string& path) {
   callbacks.on_size_hint = [&](uint64_t rows) { expected_rows = static_cast<size_t>(rows); };
   callbacks.on_shared_texts = [&](SharedTextBlock texts) { shared_texts = std::move(texts); };
   callbacks.on_headings = [&](const std::vector<std::string>& headings) {
+    lap("read up to the headings");
     auto started = PurchaseTableBuilder::start(headings, expected_rows, shared_texts);
     if (started.ok()) builder.emplace(std::move(started).value());
     return builder.has_value();
   };
   callbacks.on_row = [&](std::span<const CellRef> cells) { builder->add_row(cells); };
   if (!platform::read_first_sheet(path, callbacks).ok() || !builder) return 1;
-  lap("read (rows cleaned as they come)");
+  lap("read the rows (cleaned as they come)");
   app.df_compras = std::make_shared<const PurchaseTable>(std::move(*builder).finish());
   lap("finish the purchase table");
   app.procesar_datos_clientes();
@@ -277,8 +276,12 @@ int stages(const char* argv0, const std::string& path) {
   lap("actualizar_boton_envio");
   tk.update();
   lap("redraw");
-  auto search = std::make_shared<const CustomerSearchIndex>(*app.df_clientes);
-  lap("(again) search index");
+  app.var_busqueda->set("maria");
+  tk.update_idletasks();
+  lap("first search (its keys built)");
+  app.var_busqueda->set("mariajose");
+  tk.update_idletasks();
+  lap("a later search");
   auto audience = std::make_shared<const AudienceIndex>(*app.df_clientes);
   lap("(again) audience index");
   CustomerTable copy = *app.df_clientes;

@@ -69,7 +69,7 @@ void RetentionFidelityApp::segmentar_clientes() {
     console() << result.consola << std::flush;
     df_clientes = std::make_shared<const CustomerTable>(std::move(result.clientes));
     audience_index = std::make_shared<const AudienceIndex>(*df_clientes);
-    // Built on the other core while the chain goes on: the first search waits for it.
+    // Its keys are built at the first search, if any.
     search_index = std::make_shared<const CustomerSearchIndex>(df_clientes);
     calcular_estadisticas_segmentos();
     actualizar_checkbuttons_segmentos();

@@ -45,27 +45,18 @@ ConsultaBusqueda leer_consulta(std::string_view tecleado) {
   return q;
 }
 
-CustomerSearchIndex::CustomerSearchIndex(const CustomerTable& tabla) {
-  std::promise<Claves> built;
-  built.set_value(construir(tabla));
-  claves_ = built.get_future().share();
-}
+CustomerSearchIndex::CustomerSearchIndex(const CustomerTable& tabla)
+    : filas_(tabla.size()), claves_(construir(tabla)) {}
 
 CustomerSearchIndex::CustomerSearchIndex(std::shared_ptr<const CustomerTable> tabla)
-    : claves_(std::async(std::launch::async, [tabla = std::move(tabla)]() mutable {
-                // Let go of the table as soon as its keys are built.
-                const std::shared_ptr<const CustomerTable> built_from = std::move(tabla);
-                return construir(*built_from);
-              }).share()) {}
-
-size_t CustomerSearchIndex::size() const {
-  const Claves& c = claves();
-  return c.inicios_texto.empty() ? 0 : c.inicios_texto.size() - 1;
-}
+    : filas_(tabla ? tabla->size() : 0), pendiente_(std::move(tabla)) {}
 
 const CustomerSearchIndex::Claves& CustomerSearchIndex::claves() const {
-  static const Claves kNinguna;
-  return claves_.valid() ? claves_.get() : kNinguna;
+  if (pendiente_) {
+    claves_ = construir(*pendiente_);
+    pendiente_.reset();
+  }
+  return claves_;
 }
 
 CustomerSearchIndex::Claves CustomerSearchIndex::construir(const CustomerTable& tabla) {

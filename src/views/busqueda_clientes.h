@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,26 +31,24 @@ ConsultaBusqueda leer_consulta(std::string_view tecleado);
 // analysis so each keystroke is a scan over two contiguous buffers. Row
 // numbers refer to the table it was built from.
 //
-// Building the keys of a large table takes a while: the index can build them
-// on a thread of its own while the user has not searched yet. Its functions
-// are used from one thread at a time.
+// The keys of a large table take a while to build and as much memory as a
+// fifth of the table: an index can leave them until the first search. Not
+// thread-safe, even its const functions.
 class CustomerSearchIndex {
  public:
   CustomerSearchIndex() = default;
   // Builds the keys of `tabla` now; holds no reference to it.
   explicit CustomerSearchIndex(const CustomerTable& tabla);
-  // Starts building the keys of `tabla` on a thread of its own, which holds
-  // the table until the keys are built. buscar and size wait for it to
-  // finish, and so does the destruction of the index.
+  // Builds the keys of `tabla` at the first search that needs them, holding
+  // the table until then.
   explicit CustomerSearchIndex(std::shared_ptr<const CustomerTable> tabla);
 
   // Rows (ascending) whose NombreCompleto, Correo or Telefono contains the
   // folded query, or, for a phone-like query, whose phone digits contain its
   // digits whatever the phone's punctuation. An empty query matches every row.
-  // A failure of the build (out of memory) is thrown here.
   std::vector<uint32_t> buscar(const ConsultaBusqueda& consulta) const;
 
-  size_t size() const;
+  size_t size() const { return filas_; }
 
  private:
   struct Claves {
@@ -61,14 +58,16 @@ class CustomerSearchIndex {
     std::vector<size_t> inicios_digitos;
   };
   static Claves construir(const CustomerTable& tabla);
-  // The keys, once built; empty ones for an index of no table.
+  // The keys, built now if they were left until the first search.
   const Claves& claves() const;
   // Rows whose record in `buffer` (records start at `inicios`, plus an end
   // offset) contains `needle`.
   static std::vector<uint32_t> scan(const std::string& buffer, const std::vector<size_t>& inicios,
                                     std::string_view needle);
 
-  std::shared_future<Claves> claves_;
+  size_t filas_ = 0;
+  mutable std::shared_ptr<const CustomerTable> pendiente_;  // until the keys are built
+  mutable Claves claves_;
 };
 
 }  // namespace vt

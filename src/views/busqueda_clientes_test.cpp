@@ -100,18 +100,20 @@ TEST(CustomerSearchIndex, PhoneLikeQueryIgnoresThePhonesPlusSign) {
   EXPECT_EQ(idx.buscar(leer_consulta("+573")), (Rows{0, 2}));
 }
 
-TEST(CustomerSearchIndex, BuiltInTheBackgroundFindsTheSame) {
+TEST(CustomerSearchIndex, KeysLeftUntilTheFirstSearchFindTheSame) {
   auto t = std::make_shared<const CustomerTable>(tabla());
   std::weak_ptr<const CustomerTable> held = t;
   const CustomerSearchIndex now(*t);
   const CustomerSearchIndex later(std::move(t));
   EXPECT_EQ(later.size(), 4u);
-  EXPECT_TRUE(held.expired()) << "the table is let go once the keys are built";
-  for (const char* q : {"", "nunez", "pe", "+573", "123", "zz"}) {
+  EXPECT_EQ(later.buscar(leer_consulta("")), now.buscar(leer_consulta("")));
+  EXPECT_FALSE(held.expired()) << "no search has needed the keys yet";
+  for (const char* q : {"nunez", "pe", "+573", "123", "zz", ""}) {
     EXPECT_EQ(later.buscar(leer_consulta(q)), now.buscar(leer_consulta(q))) << q;
   }
-  // Destroyed before it is ever used: waits for its thread, loses nothing.
-  CustomerSearchIndex unused(std::make_shared<const CustomerTable>(tabla()));
+  EXPECT_TRUE(held.expired()) << "the table is let go once the keys are built";
+  EXPECT_EQ(CustomerSearchIndex(std::shared_ptr<const CustomerTable>()).buscar(leer_consulta("a")),
+            Rows{});
 }
 
 TEST(CustomerSearchIndex, EmptyQueryAndEmptyTable) {
