@@ -112,6 +112,9 @@ class Grouping {
     return {&bucketed_[start_[k]], start_[k + 1] - start_[k]};
   }
   std::string phone(size_t k) const { return texto(compras_.cell(first_rows_[k], cols_.telefono)); }
+  // The purchases of customers [from, to) are no longer needed: their
+  // memory is given back (whole huge pages only).
+  void release_purchases(size_t from, size_t to) { bucketed_.release(start_[from], start_[to]); }
   uint32_t first_row(size_t k) const { return first_rows_[k]; }
 
  private:
@@ -200,7 +203,11 @@ void llenar_clientes(const PurchaseTable& compras, const Columnas& cols, Groupin
     std::span<const CompraFechada> p = grouping.purchases(k);
     return std::min_element(p.begin(), p.end(), antes)->row;
   };
+  // The customers done give their purchases' memory back every so often,
+  // so that it does not add to the records at their largest.
+  constexpr size_t kReleaseEvery = 8192;
   for (size_t k = begin; k < end; ++k) {
+    if ((k - begin) % kReleaseEvery == kReleaseEvery - 1) grouping.release_purchases(begin, k);
     if (k + kFar < end) {
       const uint32_t row = earliest_row(k + kFar);
       for (size_t col : {cols.nombre, cols.apellido, cols.correo}) compras.prefetch(row, col);

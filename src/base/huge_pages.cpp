@@ -44,6 +44,13 @@ void prefault_pages(void* data, size_t bytes) {
 #endif
 }
 
+void release_pages(void* data, size_t bytes) {
+  const uintptr_t begin = round_up(reinterpret_cast<uintptr_t>(data), kHugePageBytes);
+  const uintptr_t end =
+      (reinterpret_cast<uintptr_t>(data) + bytes) / kHugePageBytes * kHugePageBytes;
+  if (begin < end) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
+
 void* allocate_huge_array(size_t bytes) {
   if (!wants_huge_pages(bytes)) {
     void* p = std::calloc(1, bytes ? bytes : 1);

@@ -25,6 +25,12 @@ void advise_huge_pages(void* data, size_t bytes);
 // use; does nothing where the system cannot (before Linux 5.14).
 void prefault_pages(void* data, size_t bytes);
 
+// Gives the whole 2 MiB-aligned stretches inside [data, data + bytes) back to
+// the system: the memory of what is no longer needed goes before the array
+// does. What they held is lost (they read as zero afterwards). `data` must lie
+// in memory mapped by the system; does nothing where the system cannot.
+void release_pages(void* data, size_t bytes);
+
 // Zero-filled memory of `bytes` bytes (at least one), 2 MiB-aligned and
 // advised as huge pages when `bytes` is at least kHugePageBytes. Throws
 // std::bad_alloc when the memory is not available. Release with

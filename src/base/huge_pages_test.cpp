@@ -45,5 +45,23 @@ TEST(HugePages, AdviceOnAnyHeapRangeLeavesItsContents) {
   EXPECT_EQ(block.back(), 'x');
 }
 
+TEST(HugePages, ReleasedPagesAreOnlyTheWholeOnesInside) {
+  const size_t bytes = kHugePageBytes * 4;
+  auto* p = static_cast<unsigned char*>(allocate_huge_array(bytes));
+  std::memset(p, 0xCD, bytes);
+  // From mid first page to mid fourth: only the second and third go.
+  release_pages(p + kHugePageBytes / 2, kHugePageBytes * 3);
+  EXPECT_EQ(p[kHugePageBytes - 1], 0xCD);
+  EXPECT_EQ(p[kHugePageBytes], 0);
+  EXPECT_EQ(p[3 * kHugePageBytes - 1], 0);
+  EXPECT_EQ(p[3 * kHugePageBytes], 0xCD);
+  // Less than a whole page: nothing.
+  release_pages(p + 1, kHugePageBytes);
+  EXPECT_EQ(p[kHugePageBytes - 1], 0xCD);
+  p[kHugePageBytes] = 1;  // released memory is still the array's
+  EXPECT_EQ(p[kHugePageBytes], 1);
+  release_huge_array(p, bytes);
+}
+
 }  // namespace
 }  // namespace vt
