@@ -19,27 +19,29 @@ bool RowBatch::add(std::span<const CellRef> cells) {
   // Rows already in the batch point into texts_: only an empty batch may
   // make room for a row of long texts.
   if (empty() && bytes > texts_.capacity()) texts_.reserve(bytes);
+  const size_t first = cells_.size();
+  cells_.resize(first + cells.size());
+  Cell* cell = cells_.data() + first;
   for (const CellRef& c : cells) {
-    Cell& cell = cells_.emplace_back();
-    cell.type = c.type;
-    cell.size = 0;
+    cell->type = c.type;
+    cell->size = 0;
     switch (c.type) {
       case CellType::kText:
-        cell.size = static_cast<uint32_t>(c.text.size());
-        if (kept_.holds(c.text)) {
-          cell.text = c.text.data();
-        } else {
-          cell.text = texts_.data() + texts_.size();
+        cell->size = static_cast<uint32_t>(c.text.size());
+        cell->text = c.text.data();
+        if (bytes != 0 && !kept_.holds(c.text)) {
+          cell->text = texts_.data() + texts_.size();
           texts_.append(c.text);
         }
         break;
       case CellType::kDateTime:
-        cell.seconds = c.date_time.seconds();
+        cell->seconds = c.date_time.seconds();
         break;
       default:
-        cell.number = c.number;
+        cell->number = c.number;
         break;
     }
+    ++cell;
   }
   ends_.push_back(static_cast<uint32_t>(cells_.size()));
   return true;
