@@ -363,10 +363,27 @@ class XmlScanner {
     }
     if (root_closed_) return fail(p, "contenido después del elemento raíz");
     if (depth() >= kMaxXmlDepth) return fail(p, "anidamiento de más de 256 niveles");
-    push_name(name, end);
-    if (!handler_.start(local, std::span<const XmlAttr>(attrs_.data(), attr_count), depth())) {
-      return fail_handler(p);
+    const std::span<const XmlAttr> attrs(attrs_.data(), attr_count);
+    if (!self_closing && depth_ > 0) {
+      // Most elements of a sheet hold a short text and close at once:
+      // <v>12</v>. Such a leaf, its text free of markup and references and
+      // its end tag in this piece, goes to the handler straight away.
+      const char* text_end = scanner_detail::find_either(q, end, '<', '&');
+      if (end - text_end > static_cast<ptrdiff_t>(name.size() + 2) && text_end[0] == '<' &&
+          text_end[1] == '/' && text_end[2 + name.size()] == '>' &&
+          scanner_detail::same_name(std::string_view(text_end + 2, name.size()), name)) {
+        const int leaf_depth = depth_ + 1;
+        if (!handler_.start(local, attrs, leaf_depth)) return fail_handler(p);
+        if (text_end > q && handler_.text_wanted() &&
+            !handler_.text(std::string_view(q, static_cast<size_t>(text_end - q)))) {
+          return fail_handler(q);
+        }
+        if (!handler_.end(leaf_depth)) return fail_handler(text_end);
+        return text_end + 3 + name.size();
+      }
     }
+    push_name(name, end);
+    if (!handler_.start(local, attrs, depth())) return fail_handler(p);
     if (self_closing) {
       if (!handler_.end(depth())) return fail_handler(p);
       pop_name();
