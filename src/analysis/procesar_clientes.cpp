@@ -133,14 +133,13 @@ class Grouping {
 // Sorts the distinct phones, then lays out the customers' buckets in that
 // order (start_, first_rows_). Returns, by group, where its bucket begins.
 RowNumbers Grouping::sort_phones() {
+  // Only the key and the group are moved while sorting; the rest is looked up
+  // by group afterwards.
   struct Sorted {
-    PhoneKey key;
-    uint32_t first_row, count, group;
+    uint64_t hi, lo;
+    uint32_t len, group;
+    PhoneKey key() const { return {hi, lo, len}; }
   };
-  RowNumbers counts(size_);
-  for (const uint32_t g : index_->group_of) {
-    if (g != PhoneIndex::kLeftOut) ++counts[g];
-  }
   std::vector<Sorted, HugePageAllocator<Sorted>> sorted;
   sorted.reserve(size_);
   const std::vector<uint32_t>& first_rows = index_->phones.first_rows();
@@ -152,19 +151,29 @@ RowNumbers Grouping::sort_phones() {
     if (g + kFar < size_) compras_.prefetch(first_rows[g + kFar], cols_.telefono);
     if (g + kNear < size_) compras_.prefetch_text(first_rows[g + kNear], cols_.telefono);
     const std::string_view phone = phone_text(compras_.cell(first_rows[g], cols_.telefono), scratch);
-    sorted.push_back({PhoneKey::of(phone), first_rows[g], counts[g], g});
+    const PhoneKey key = PhoneKey::of(phone);
+    sorted.push_back({key.hi, key.lo, key.len, g});
   }
-  auto text = [&](const Sorted& s) { return texto(compras_.cell(s.first_row, cols_.telefono)); };
+  auto text = [&](const Sorted& s) {
+    return texto(compras_.cell(first_rows[s.group], cols_.telefono));
+  };
   std::sort(sorted.begin(), sorted.end(), [&](const Sorted& a, const Sorted& b) {
-    return grupos::compare_phones(a.key, b.key, [&] { return text(a).compare(text(b)); }) < 0;
+    if (a.hi != b.hi) return a.hi < b.hi;
+    if (a.lo != b.lo) return a.lo < b.lo;
+    return grupos::compare_phones(a.key(), b.key(), [&] { return text(a).compare(text(b)); }) < 0;
   });
+  RowNumbers counts(size_);
+  for (const uint32_t g : index_->group_of) {
+    if (g != PhoneIndex::kLeftOut) ++counts[g];
+  }
   RowNumbers next(sorted.size());
   start_.resize(sorted.size() + 1);
   first_rows_.resize(sorted.size());
   for (size_t k = 0; k < sorted.size(); ++k) {
-    next[sorted[k].group] = start_[k];
-    start_[k + 1] = start_[k] + sorted[k].count;
-    first_rows_[k] = sorted[k].first_row;
+    const uint32_t g = sorted[k].group;
+    next[g] = start_[k];
+    start_[k + 1] = start_[k] + counts[g];
+    first_rows_[k] = first_rows[g];
   }
   return next;
 }
