@@ -1,6 +1,7 @@
 #include "platform/xlsx/sheet_part.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/xlsx/cell_values.h"
 #include "platform/xlsx/xml_text.h"
@@ -19,7 +20,159 @@ std::string quoted(std::string_view value) {
   return "«" + excerpt(value) + "»";
 }
 
+// ---- Rows read whole ---------------------------------------------------------
+// Each reader below takes only what the scanner would read the same way
+// (names, attributes and texts as it splits them) and gives null for
+// anything else: a cut-off piece, blanks other than single spaces between
+// attributes, other quotes, references, comments, other elements.
+
+bool starts(const char* q, const char* end, std::string_view text) {
+  return static_cast<size_t>(end - q) >= text.size() &&
+         std::memcmp(q, text.data(), text.size()) == 0;
+}
+
+// The tag `<name` at q, ended by a blank, '>' or '/': the position after the name.
+const char* tag_named(const char* q, const char* end, std::string_view name) {
+  if (end - q < static_cast<ptrdiff_t>(name.size()) + 2 || q[0] != '<' ||
+      std::memcmp(q + 1, name.data(), name.size()) != 0) {
+    return nullptr;
+  }
+  const char after = q[1 + name.size()];
+  return after == ' ' || after == '>' || after == '/' ? q + 1 + name.size() : nullptr;
+}
+
+// The attributes after a tag name at q, up to and past '>' or "/>": name="value"
+// pairs, each after one or more spaces. Appends them to `attrs`.
+const char* read_attrs(const char* q, const char* end, std::vector<XmlAttr>& attrs,
+                       bool& self_closing) {
+  for (;;) {
+    if (q == end) return nullptr;
+    if (*q == '>') {
+      self_closing = false;
+      return q + 1;
+    }
+    if (*q == '/') {
+      if (end - q < 2 || q[1] != '>') return nullptr;
+      self_closing = true;
+      return q + 2;
+    }
+    if (*q != ' ') return nullptr;
+    while (q < end && *q == ' ') ++q;
+    if (q == end) return nullptr;
+    if (*q == '>' || *q == '/') continue;
+    const char* name = q;
+    while (q < end && !scanner_detail::name_end(*q)) ++q;
+    if (q == name || q == end || *q != '=') return nullptr;
+    if (++q == end || *q != '"') return nullptr;
+    const char* value = ++q;
+    const char* close = scanner_detail::find_either(value, end, '"', '<');
+    if (close == end || *close != '"') return nullptr;
+    attrs.push_back(XmlAttr{std::string_view(name, static_cast<size_t>(q - 2 - name)),
+                            std::string_view(value, static_cast<size_t>(close - value))});
+    q = close + 1;
+  }
+}
+
+// Text up to markup at q, with no reference in it: its end ('<'), or null.
+const char* plain_text(const char* q, const char* end) {
+  const char* stop = scanner_detail::find_either(q, end, '<', '&');
+  return stop != end && *stop == '<' ? stop : nullptr;
+}
+
 }  // namespace
+
+FastScan SheetHandler::scan_fast(const char* p, const char* end, int depth) {
+  const char* q = tag_named(p, end, "row");
+  if (q == nullptr) return {};
+  fast_attrs_.clear();
+  fast_cells_.clear();
+  bool self_closing = false;
+  q = read_attrs(q, end, fast_attrs_, self_closing);
+  if (q == nullptr || self_closing) return {};
+  fast_row_attrs_ = fast_attrs_.size();
+  while (!starts(q, end, "</row>")) {
+    if (!read_fast_cell(q, end)) return {};
+  }
+  return deliver_fast_row(p, q, q + 6, depth);
+}
+
+// Reads the cell at q, if it has the usual shape, and moves q past it.
+bool SheetHandler::read_fast_cell(const char*& q, const char* end) {
+  FastCell cell{};
+  cell.at = q;
+  const char* r = tag_named(q, end, "c");
+  if (r == nullptr) return false;
+  cell.attrs_begin = fast_attrs_.size();
+  r = read_attrs(r, end, fast_attrs_, cell.self_closing);
+  if (r == nullptr) return false;
+  cell.attrs_count = fast_attrs_.size() - cell.attrs_begin;
+  if (!cell.self_closing) {
+    if (starts(r, end, "<v>")) {
+      cell.content = FastCell::kValue;
+      cell.inner_at = r;
+      cell.text_at = r + 3;
+      cell.text_end = plain_text(cell.text_at, end);
+      if (cell.text_end == nullptr || !starts(cell.text_end, end, "</v>")) return false;
+      r = cell.text_end + 4;
+    } else if (starts(r, end, "<is>")) {
+      cell.content = FastCell::kInlineString;
+      cell.inner_at = r;
+      cell.t_at = r + 4;
+      const char* t = tag_named(cell.t_at, end, "t");
+      if (t == nullptr) return false;
+      cell.t_attrs_begin = fast_attrs_.size();
+      bool empty_t = false;
+      cell.text_at = read_attrs(t, end, fast_attrs_, empty_t);
+      if (cell.text_at == nullptr || empty_t) return false;
+      cell.t_attrs_count = fast_attrs_.size() - cell.t_attrs_begin;
+      cell.text_end = plain_text(cell.text_at, end);
+      if (cell.text_end == nullptr || !starts(cell.text_end, end, "</t></is>")) return false;
+      cell.is_end = cell.text_end + 4;
+      r = cell.is_end + 5;
+    }
+    if (cell.content != FastCell::kNothing) {
+      cell.text_size = static_cast<size_t>(cell.text_end - cell.text_at);
+    }
+    if (!starts(r, end, "</c>")) return false;
+    cell.end_at = r;
+    r += 4;
+  }
+  fast_cells_.push_back(cell);
+  q = r;
+  return true;
+}
+
+// Makes the calls the scanner would make for the row read whole, in its order.
+FastScan SheetHandler::deliver_fast_row(const char* p, const char* row_end, const char* next,
+                                        int depth) {
+  const std::span<const XmlAttr> attrs(fast_attrs_);
+  const int row = depth + 1, cell = depth + 2, inner = depth + 3;
+  if (!start("row", attrs.first(fast_row_attrs_), row)) return {nullptr, p};
+  for (const FastCell& c : fast_cells_) {
+    if (!start("c", attrs.subspan(c.attrs_begin, c.attrs_count), cell)) return {nullptr, c.at};
+    if (c.self_closing) {
+      if (!end(cell)) return {nullptr, c.at};
+      continue;
+    }
+    const std::string_view text(c.text_at, c.text_size);
+    if (c.content == FastCell::kValue) {
+      if (!start("v", {}, inner)) return {nullptr, c.inner_at};
+      if (!text.empty() && text_wanted() && !this->text(text)) return {nullptr, c.text_at};
+      if (!end(inner)) return {nullptr, c.text_end};
+    } else if (c.content == FastCell::kInlineString) {
+      if (!start("is", {}, inner)) return {nullptr, c.inner_at};
+      if (!start("t", attrs.subspan(c.t_attrs_begin, c.t_attrs_count), inner + 1)) {
+        return {nullptr, c.t_at};
+      }
+      if (!text.empty() && text_wanted() && !this->text(text)) return {nullptr, c.text_at};
+      if (!end(inner + 1)) return {nullptr, c.text_end};
+      if (!end(inner)) return {nullptr, c.is_end};
+    }
+    if (!end(cell)) return {nullptr, c.end_at};
+  }
+  if (!end(row)) return {nullptr, row_end};
+  return {next, nullptr};
+}
 
 SheetHandler::Kind SheetHandler::classify(std::string_view local_name, int depth) const {
   if (depth == 1) return kRoot;

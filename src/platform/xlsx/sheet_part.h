@@ -37,6 +37,13 @@ class SheetHandler {
   bool text(std::string_view piece);
   std::string error_reason() const { return error_; }
 
+  // Rows of the usual shape (cells holding a value or an inline string, no
+  // blanks between tags, no references in texts) are read whole, a good
+  // deal faster than element by element; anything else is left to the
+  // scanner. See XmlScanner.
+  bool fast_wanted(int depth) const { return path_[depth] == kSheetData; }
+  FastScan scan_fast(const char* p, const char* end, int depth);
+
  private:
   enum Kind : uint8_t {
     kOther,
@@ -67,6 +74,26 @@ class SheetHandler {
     size_t start = 0;   // arena offset, or shared-string index
     size_t length = 0;  // arena texts only
   };
+
+  // A cell of a row read whole: where its tags are, and what it holds.
+  struct FastCell {
+    enum Content : uint8_t { kNothing, kValue, kInlineString };
+    const char* at;       // its start tag
+    size_t attrs_begin;   // its attributes in fast_attrs_
+    size_t attrs_count;
+    bool self_closing;
+    Content content;
+    const char* inner_at;  // <v> or <is>
+    const char* t_at;      // <t> of an inline string
+    size_t t_attrs_begin, t_attrs_count;
+    const char* text_at;   // the value or inline text
+    size_t text_size;
+    const char* text_end;  // the end tag after the text
+    const char* is_end;    // </is>
+    const char* end_at;    // </c>
+  };
+  bool read_fast_cell(const char*& q, const char* end);
+  FastScan deliver_fast_row(const char* p, const char* row_end, const char* next, int depth);
 
   Kind classify(std::string_view local_name, int depth) const;
   void read_dimension(std::span<const XmlAttr> attrs);
@@ -122,6 +149,11 @@ class SheetHandler {
   size_t capture_start_ = 0;
 
   std::string error_;
+
+  // The row read whole by scan_fast, kept from row to row.
+  std::vector<XmlAttr> fast_attrs_;  // the row's, then each cell's
+  size_t fast_row_attrs_ = 0;
+  std::vector<FastCell> fast_cells_;
 };
 
 extern template class XmlScanner<SheetHandler>;

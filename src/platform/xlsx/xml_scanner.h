@@ -14,6 +14,17 @@
 //   bool text(std::string_view piece);   // decoded text, possibly in several pieces
 //   std::string error_reason() const;    // after a false return; empty = stop, not an error
 // The root element has depth 1.
+//
+// A handler may also take whole elements itself, where it knows their usual
+// shape and can read them faster than this scanner (optional):
+//   bool fast_wanted(int depth) const;   // for an element opening at depth + 1
+//   FastScan scan_fast(const char* p, const char* end, int depth);
+// scan_fast sees the bytes from the '<' of a start tag to the end of the piece
+// and returns `next`, where scanning goes on once it has handled the whole
+// element (with the very calls, in the same order, this scanner would have
+// made); or `fail_at`, where a call of its own failed (error_reason() says
+// why); or neither: nothing was taken, nothing delivered, and the scanner
+// reads the element itself. It may only take what this scanner would accept.
 #pragma once
 
 #include <emmintrin.h>
@@ -36,6 +47,12 @@ struct XmlAttr {
 };
 
 inline constexpr int kMaxXmlDepth = 256;
+
+// What a handler's scan_fast did (see above).
+struct FastScan {
+  const char* next = nullptr;
+  const char* fail_at = nullptr;
+};
 // The longest unfinished tag, comment or CDATA section carried from one piece
 // to the next; beyond it the part is refused.
 inline constexpr size_t kMaxPendingMarkup = size_t{1} << 20;
@@ -236,6 +253,14 @@ class XmlScanner {
       case '!':
         return scan_declaration(p, end, final);
       default:
+        if constexpr (requires(Handler& h) { h.scan_fast(p, end, 0); }) {
+          // An element at depth + 1 closes within the depth limit or is not taken.
+          if (depth_ > 0 && depth_ + 8 < kMaxXmlDepth && handler_.fast_wanted(depth_)) {
+            const FastScan taken = handler_.scan_fast(p, end, depth_);
+            if (taken.fail_at != nullptr) return fail_handler(taken.fail_at);
+            if (taken.next != nullptr) return taken.next;
+          }
+        }
         return scan_start_tag(p, end, final);
     }
   }
