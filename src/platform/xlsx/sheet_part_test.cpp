@@ -1,0 +1,159 @@
+// Rows read whole by the sheet handler must give exactly what the scanner
+// gives reading them element by element: the same rows, the same failures at
+// the same places. Fed one byte at a time, no row is ever whole in a piece,
+// so the scanner reads everything itself.
+#include "platform/xlsx/sheet_part.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/testing/zip_builder.h"
+#include "platform/xlsx/cell_values.h"
+#include "platform/xlsx/zip_archive.h"
+
+namespace vt::platform::xlsx {
+namespace {
+
+struct Outcome {
+  bool ok = false;
+  std::string reason;
+  uint64_t offset = 0;
+  std::vector<std::string> rows;  // headings first, each cell as kind:value
+};
+
+std::string describe(const CellRef& c) {
+  switch (c.type) {
+    case CellType::kEmpty: return "_";
+    case CellType::kText: return "T:" + std::string(c.text);
+    case CellType::kNumber: return "N:" + std::to_string(c.number);
+    case CellType::kBoolean: return "B:" + std::to_string(c.number);
+    case CellType::kDateTime: return "D:" + std::to_string(c.date_time.seconds());
+  }
+  return "?";
+}
+
+Outcome read(const std::string& xml, size_t piece, const SharedStrings& strings,
+             const CellStyles& styles) {
+  Outcome out;
+  SheetCallbacks callbacks;
+  callbacks.on_headings = [&](const std::vector<std::string>& headings) {
+    std::string row = "H";
+    for (const std::string& h : headings) row += "|" + h;
+    out.rows.push_back(row);
+    return true;
+  };
+  callbacks.on_row = [&](std::span<const CellRef> cells) {
+    std::string row = "R";
+    for (const CellRef& c : cells) row += "|" + describe(c);
+    out.rows.push_back(row);
+  };
+  SheetRows rows(callbacks);
+  SheetHandler handler(strings, styles, false, rows, kMaxRows);
+  XmlScanner<SheetHandler> scanner(handler);
+  constexpr size_t kHeadroom = 64;
+  bool ok = true;
+  for (size_t at = 0; ok && at < xml.size(); at += piece) {
+    const std::string_view part = std::string_view(xml).substr(at, piece);
+    std::string buffer(kHeadroom, '#');
+    buffer.append(part);
+    ok = scanner.feed(buffer.data() + kHeadroom, part.size(), kHeadroom);
+  }
+  if (ok) ok = scanner.finish();
+  if (ok) rows.finish();
+  out.ok = ok;
+  out.reason = scanner.error_reason();
+  out.offset = scanner.error_offset();
+  return out;
+}
+
+// Styles 0 (general) and 1 (a date); read from a styles part, as the reader does.
+CellStyles two_styles() {
+  const std::string bytes = testing::make_xlsx(
+      {.sheet_data = "", .styles = testing::styles_xml({0, 14})});
+  Result<ZipArchive> archive = ZipArchive::open_memory(bytes);
+  EXPECT_TRUE(archive.ok());
+  Result<CellStyles> styles = CellStyles::read(*archive, *archive->find("xl/styles.xml"));
+  EXPECT_TRUE(styles.ok());
+  return *styles;
+}
+
+// One cell in any of the forms writers use, some of which the handler reads
+// whole and some it leaves to the scanner; now and then a broken one.
+std::string random_cell(std::mt19937& rng, int row, int& column, bool broken) {
+  const std::string ref = std::string(1, static_cast<char>('A' + column)) + std::to_string(row);
+  column += 1 + (rng() % 5 == 0);
+  const std::string r = rng() % 6 == 0 ? "" : " r=\"" + ref + "\"";
+  switch (broken ? 100 + rng() % 5 : rng() % 15) {
+    case 0: return "<c" + r + " t=\"s\"><v>" + std::to_string(rng() % 4) + "</v></c>";
+    case 1: return "<c" + r + "><v>" + std::to_string(rng() % 100000) + "</v></c>";
+    case 2: return "<c" + r + " s=\"1\"><v>45387.604166666664</v></c>";
+    case 3: return "<c" + r + " t=\"inlineStr\"><is><t>en l\xC3\xADnea</t></is></c>";
+    case 4: return "<c" + r + " t=\"inlineStr\"><is><t xml:space=\"preserve\"> a </t></is></c>";
+    case 5: return "<c" + r + " t=\"b\"><v>1</v></c>";
+    case 6: return "<c" + r + " t=\"e\"><v>#N/A</v></c>";
+    case 7: return "<c" + r + " t=\"str\"><f>A1</f><v>x</v></c>";
+    case 8: return "<c" + r + " s=\"1\"/>";
+    case 9: return "<c" + r + "></c>";
+    case 10: return "<c" + r + " t=\"s\" ><v> 2 </v></c>";
+    case 11: return "<c" + r + " t=\"inlineStr\"><is><t>A &amp; B</t></is></c>";
+    case 12: return "<c" + r + " t=\"d\"><v>2024-03-05T14:30:00</v></c>";
+    case 13: return "<c" + r + ">\n<v>7</v></c>";
+    case 14: return "<c" + r + " t='s'><v>1</v></c>";
+    case 100: return "<c" + r + " t=\"s\"><v>9</v></c>";  // shared index out of range
+    case 101: return "<c r=\"1A\"><v>1</v></c>";           // not a reference
+    case 102: return "<c" + r + " s=\"7\"><v>1</v></c>";   // style out of range
+    case 103: return "<c" + r + "><v>uno</v></c>";         // not a number
+    default: return "<c" + r + " t=\"b\"><v>2</v></c>";    // not a boolean
+  }
+}
+
+std::string random_sheet(std::mt19937& rng, bool broken) {
+  std::string xml = std::string("<worksheet xmlns=\"") + testing::kMainNamespace +
+                    "\"><sheetData>";
+  const int rows = 40;
+  const int broken_row = broken ? 2 + static_cast<int>(rng() % (rows - 2)) : -1;
+  for (int row = 1; row <= rows; ++row) {
+    if (row > 1 && rng() % 9 == 0) continue;  // a gap
+    std::string attrs = rng() % 7 == 0 ? "" : " r=\"" + std::to_string(row) + "\"";
+    if (rng() % 3 == 0) attrs += " spans=\"1:9\" x14ac:dyDescent=\"0.25\"";
+    if (rng() % 11 == 0) {
+      xml += "<row" + attrs + "/>";
+      continue;
+    }
+    xml += "<row" + attrs + ">";
+    int column = 0;
+    const int cells = static_cast<int>(rng() % 8);
+    for (int c = 0; c < cells; ++c) {
+      xml += random_cell(rng, row, column, row == broken_row && c == cells - 1);
+    }
+    xml += rng() % 13 == 0 ? "</row >" : "</row>";
+  }
+  return xml + "</sheetData></worksheet>";
+}
+
+TEST(SheetHandler, RowsReadWholeGiveWhatTheScannerGives) {
+  SharedStrings strings;
+  for (const char* s : {"Nombre", "Ana", "", "3001234567"}) strings.add(s);
+  const CellStyles styles = two_styles();
+  std::mt19937 rng(17);
+  size_t failures = 0;
+  for (int round = 0; round < 300; ++round) {
+    const std::string xml = random_sheet(rng, round % 3 == 2);
+    const Outcome whole = read(xml, xml.size(), strings, styles);
+    for (size_t piece : {size_t{1}, size_t{61}}) {
+      const Outcome split = read(xml, piece, strings, styles);
+      ASSERT_EQ(whole.ok, split.ok) << xml;
+      EXPECT_EQ(whole.reason, split.reason) << xml;
+      EXPECT_EQ(whole.offset, split.offset) << xml;
+      ASSERT_EQ(whole.rows, split.rows) << xml;
+    }
+    failures += !whole.ok;
+  }
+  EXPECT_GT(failures, 30u);  // the broken sheets did fail
+}
+
+}  // namespace
+}  // namespace vt::platform::xlsx
