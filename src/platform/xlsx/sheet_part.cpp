@@ -107,32 +107,29 @@ bool SheetHandler::read_fast_cell(const char*& q, const char* end) {
   if (r == nullptr) return false;
   cell.attrs_count = fast_attrs_.size() - cell.attrs_begin;
   if (!cell.self_closing) {
+    const char* text_end = nullptr;
     if (starts(r, end, "<v>")) {
       cell.content = FastCell::kValue;
-      cell.inner_at = r;
       cell.text_at = r + 3;
-      cell.text_end = plain_text(cell.text_at, end);
-      if (cell.text_end == nullptr || !starts(cell.text_end, end, "</v>")) return false;
-      r = cell.text_end + 4;
+      text_end = plain_text(cell.text_at, end);
+      if (text_end == nullptr || !starts(text_end, end, "</v>")) return false;
+      r = text_end + 4;
     } else if (starts(r, end, "<is>")) {
+      // The attributes of <t> (xml:space) mean nothing to the handler, but
+      // they must be well formed.
       cell.content = FastCell::kInlineString;
-      cell.inner_at = r;
-      cell.t_at = r + 4;
-      const char* t = tag_named(cell.t_at, end, "t");
+      const char* t = tag_named(r + 4, end, "t");
       if (t == nullptr) return false;
-      cell.t_attrs_begin = fast_attrs_.size();
+      const size_t attrs_before = fast_attrs_.size();
       bool empty_t = false;
       cell.text_at = read_attrs(t, end, fast_attrs_, empty_t);
+      fast_attrs_.resize(attrs_before);
       if (cell.text_at == nullptr || empty_t) return false;
-      cell.t_attrs_count = fast_attrs_.size() - cell.t_attrs_begin;
-      cell.text_end = plain_text(cell.text_at, end);
-      if (cell.text_end == nullptr || !starts(cell.text_end, end, "</t></is>")) return false;
-      cell.is_end = cell.text_end + 4;
-      r = cell.is_end + 5;
+      text_end = plain_text(cell.text_at, end);
+      if (text_end == nullptr || !starts(text_end, end, "</t></is>")) return false;
+      r = text_end + 9;
     }
-    if (cell.content != FastCell::kNothing) {
-      cell.text_size = static_cast<size_t>(cell.text_end - cell.text_at);
-    }
+    if (text_end != nullptr) cell.text_size = static_cast<size_t>(text_end - cell.text_at);
     if (!starts(r, end, "</c>")) return false;
     cell.end_at = r;
     r += 4;
@@ -142,35 +139,48 @@ bool SheetHandler::read_fast_cell(const char*& q, const char* end) {
   return true;
 }
 
-// Makes the calls the scanner would make for the row read whole, in its order.
+// Does what the scanner's calls would do for the row read whole, in their
+// order: start and end as they would, without looking the elements up.
 FastScan SheetHandler::deliver_fast_row(const char* p, const char* row_end, const char* next,
                                         int depth) {
   const std::span<const XmlAttr> attrs(fast_attrs_);
   const int row = depth + 1, cell = depth + 2, inner = depth + 3;
-  if (!start("row", attrs.first(fast_row_attrs_), row)) return {nullptr, p};
+  path_[row] = kRow;
+  if (!begin_row(attrs.first(fast_row_attrs_))) return {nullptr, p};
   for (const FastCell& c : fast_cells_) {
-    if (!start("c", attrs.subspan(c.attrs_begin, c.attrs_count), cell)) return {nullptr, c.at};
+    path_[cell] = kCell;
+    if (!begin_cell(attrs.subspan(c.attrs_begin, c.attrs_count))) return {nullptr, c.at};
     if (c.self_closing) {
-      if (!end(cell)) return {nullptr, c.at};
+      if (!end_cell()) return {nullptr, c.at};
       continue;
     }
-    const std::string_view text(c.text_at, c.text_size);
     if (c.content == FastCell::kValue) {
-      if (!start("v", {}, inner)) return {nullptr, c.inner_at};
-      if (!text.empty() && text_wanted() && !this->text(text)) return {nullptr, c.text_at};
-      if (!end(inner)) return {nullptr, c.text_end};
-    } else if (c.content == FastCell::kInlineString) {
-      if (!start("is", {}, inner)) return {nullptr, c.inner_at};
-      if (!start("t", attrs.subspan(c.t_attrs_begin, c.t_attrs_count), inner + 1)) {
-        return {nullptr, c.t_at};
+      path_[inner] = kValue;
+      if (keep_) {
+        value_.clear();
+        capture_ = &value_;
+        capture_start_ = 0;
       }
-      if (!text.empty() && text_wanted() && !this->text(text)) return {nullptr, c.text_at};
-      if (!end(inner + 1)) return {nullptr, c.text_end};
-      if (!end(inner)) return {nullptr, c.is_end};
+    } else if (c.content == FastCell::kInlineString) {
+      path_[inner] = kInline;
+      path_[inner + 1] = kInlineText;
+      if (keep_ && !has_inline_) {
+        has_inline_ = true;
+        inline_start_ = arena_.size();
+      }
+      if (keep_ && has_inline_) {
+        capture_ = &arena_;
+        capture_start_ = inline_start_;
+      }
     }
-    if (!end(cell)) return {nullptr, c.end_at};
+    if (c.text_size != 0 && capture_ != nullptr &&
+        !text(std::string_view(c.text_at, c.text_size))) {
+      return {nullptr, c.text_at};
+    }
+    capture_ = nullptr;
+    if (!end_cell()) return {nullptr, c.end_at};
   }
-  if (!end(row)) return {nullptr, row_end};
+  if (!end_row()) return {nullptr, row_end};
   return {next, nullptr};
 }
 

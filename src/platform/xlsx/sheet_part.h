@@ -78,19 +78,14 @@ class SheetHandler {
   // A cell of a row read whole: where its tags are, and what it holds.
   struct FastCell {
     enum Content : uint8_t { kNothing, kValue, kInlineString };
-    const char* at;       // its start tag
-    size_t attrs_begin;   // its attributes in fast_attrs_
+    const char* at;      // its start tag
+    size_t attrs_begin;  // its attributes in fast_attrs_
     size_t attrs_count;
     bool self_closing;
     Content content;
-    const char* inner_at;  // <v> or <is>
-    const char* t_at;      // <t> of an inline string
-    size_t t_attrs_begin, t_attrs_count;
-    const char* text_at;   // the value or inline text
+    const char* text_at;  // the value or inline text
     size_t text_size;
-    const char* text_end;  // the end tag after the text
-    const char* is_end;    // </is>
-    const char* end_at;    // </c>
+    const char* end_at;  // </c>
   };
   bool read_fast_cell(const char*& q, const char* end);
   FastScan deliver_fast_row(const char* p, const char* row_end, const char* next, int depth);
