@@ -1,5 +1,6 @@
 #include "intake/limpieza_compras.h"
 
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -27,6 +28,22 @@ CellRef text_cell(std::string_view text) {
 // store either for a blank cell).
 bool is_empty(const CellRef& cell) {
   return cell.type == CellType::kEmpty || (cell.type == CellType::kText && cell.text.empty());
+}
+
+// Appends the digits of a whole number (phones stored as numbers), as its
+// text form would give them once cleaned; false for any other number.
+bool append_whole_digits(double number, std::string& out) {
+  if (!std::isfinite(number) || number != std::trunc(number) || std::fabs(number) >= 1e18) {
+    return false;
+  }
+  char digits[24];
+  char* end = digits + sizeof digits;
+  char* p = end;
+  for (uint64_t n = static_cast<uint64_t>(std::fabs(number)); p == end || n != 0; n /= 10) {
+    *--p = static_cast<char>('0' + n % 10);
+  }
+  out.append(p, end);
+  return true;
 }
 
 }  // namespace
@@ -98,6 +115,11 @@ bool LimpiadorFilaCompra::limpiar(std::span<const CellRef> cells, std::vector<Ce
     const CellRef& phone = out[*telefono_];
     if (phone.type == CellType::kText) {
       limpiar_telefono_en(phone.text, telefono_buf_);
+    } else if (phone.type == CellType::kNumber) {
+      // Whole numbers, the usual phone cells, give their digits directly.
+      if (!append_whole_digits(phone.number, telefono_buf_)) {
+        limpiar_telefono_en(cell_text(phone), telefono_buf_);
+      }
     } else if (phone.type != CellType::kEmpty) {
       limpiar_telefono_en(cell_text(phone), telefono_buf_);
     }

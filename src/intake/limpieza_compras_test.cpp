@@ -135,6 +135,23 @@ TEST(CorregirErroresDatos, StepsApplyOnlyToColumnsThatExist) {
   EXPECT_EQ(corregir_errores_datos(PurchaseTable()), PurchaseTable());
 }
 
+TEST(CorregirErroresDatos, PhonesStoredAsNumbersGiveTheDigitsOfTheirText) {
+  const double cases[] = {3001234567.0, 0.0, -57.0, 12.5, 1e20, 123456789012345678.0, -0.0};
+  PurchaseTable phones({"Telefono"});
+  for (double n : cases) phones.append_row(std::vector<CellRef>{numero(n)});
+  const PurchaseTable t = corregir_errores_datos(phones);
+  ASSERT_EQ(t.row_count(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    std::string digits;
+    for (char c : cell_text(numero(cases[i]))) {
+      if ((c >= '0' && c <= '9') || c == '+') digits.push_back(c);
+    }
+    EXPECT_EQ(t.cell(i, 0).text, digits) << cases[i];
+  }
+  EXPECT_EQ(t.cell(0, 0).text, "3001234567");
+  EXPECT_EQ(t.cell(2, 0).text, "57");
+}
+
 // Rows of random cells of every kind, some of them blank or unreadable.
 std::vector<std::vector<CellRef>> random_rows(std::mt19937_64& rng, size_t count) {
   static const std::string_view kTexts[] = {

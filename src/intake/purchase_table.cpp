@@ -59,8 +59,18 @@ void PurchaseTable::prefetch_text(size_t row, size_t column) const {
 
 void PurchaseTable::append_row(std::span<const CellRef> cells) {
   phone_index_.reset();
-  for (size_t i = 0; i < headings_.size(); ++i) {
-    new_word() = i < cells.size() ? encode(cells[i]) : make_word(kEmpty, 0);
+  const size_t n = headings_.size();
+  auto cell_word = [&](size_t i) { return i < cells.size() ? encode(cells[i]) : make_word(kEmpty, 0); };
+  if (!blocks_.empty() &&
+      blocks_.back().size() + n <= std::min(kWordsPerBlock, blocks_.back().capacity())) {
+    // The whole row fits the current block as it is: its words in one go.
+    Block& block = blocks_.back();
+    const size_t at = block.size();
+    block.resize(at + n);
+    for (size_t i = 0; i < n; ++i) block[at + i] = cell_word(i);
+    words_ += n;
+  } else {
+    for (size_t i = 0; i < n; ++i) new_word() = cell_word(i);
   }
   ++rows_;
 }
