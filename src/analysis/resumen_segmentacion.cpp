@@ -67,7 +67,9 @@ std::string texto_resumen_segmentacion(const CustomerTable& clientes) {
   }
   out += "\n" + kRegla + "\nVALIDACIÓN DE NO SOLAPAMIENTOS:\n" + kRegla + "\n";
   int64_t suma = 0;
-  for (const auto& [segmento, cantidad] : segmentos_por_cantidad(clientes)) {
+  std::array<int64_t, 4> counts{};
+  for (Segmento s : kSegmentos) counts[indice(s)] = bloques[indice(s)].cantidad;
+  for (const auto& [segmento, cantidad] : segmentos_por_cantidad(clientes, counts)) {
     out += "✓ " + std::string(segmento_nombre(segmento)) + ": " + std::to_string(cantidad) +
            " clientes (" + porcentaje_1f(cantidad, total) + "%)\n";
     suma += cantidad;

@@ -47,7 +47,7 @@ std::vector<Segmento> en_orden_de_aparicion(const CustomerTable& clientes) {
   return seen;
 }
 
-std::string texto_consola(const CustomerTable& clientes) {
+std::string texto_consola(const CustomerTable& clientes, const std::array<int64_t, 4>& counts) {
   std::string out = "Segmentos asignados: [";
   std::vector<Segmento> seen = en_orden_de_aparicion(clientes);
   for (size_t i = 0; i < seen.size(); ++i) {
@@ -58,7 +58,7 @@ std::string texto_consola(const CustomerTable& clientes) {
   }
   out += "]\nDistribución de segmentos:\n";
   const int64_t total = static_cast<int64_t>(clientes.size());
-  for (const auto& [segmento, cantidad] : segmentos_por_cantidad(clientes)) {
+  for (const auto& [segmento, cantidad] : segmentos_por_cantidad(clientes, counts)) {
     out += "  " + std::string(segmento_nombre(segmento)) + ": " + std::to_string(cantidad) +
            " clientes (" + porcentaje_1f(cantidad, total) + "%)\n";
   }
@@ -80,9 +80,13 @@ ResultadoSegmentacion segmentar_tabla_clientes(CustomerTable clientes) {
     scores.push_back(c.ScoreRFM);
   }
   const double umbral = umbral_premium(scores);
-  for (Cliente& c : clientes.rows) c.Segmento_ = segmento_de(c, umbral);
+  std::array<int64_t, 4> counts{};
+  for (Cliente& c : clientes.rows) {
+    c.Segmento_ = segmento_de(c, umbral);
+    ++counts[indice(c.Segmento_)];
+  }
   clientes.segmentado = true;
-  result.consola = texto_consola(clientes);
+  result.consola = texto_consola(clientes, counts);
   result.clientes = std::move(clientes);
   return result;
 }
@@ -98,6 +102,11 @@ SegmentCounts calcular_estadisticas_segmentos(const CustomerTable& clientes) {
 std::vector<std::pair<Segmento, int64_t>> segmentos_por_cantidad(const CustomerTable& clientes) {
   std::array<int64_t, 4> counts{};
   for (const Cliente& c : clientes.rows) ++counts[indice(c.Segmento_)];
+  return segmentos_por_cantidad(clientes, counts);
+}
+
+std::vector<std::pair<Segmento, int64_t>> segmentos_por_cantidad(
+    const CustomerTable& clientes, const std::array<int64_t, 4>& counts) {
   std::vector<std::pair<Segmento, int64_t>> out;
   for (Segmento s : en_orden_de_aparicion(clientes)) out.emplace_back(s, counts[indice(s)]);
   std::stable_sort(out.begin(), out.end(),

@@ -1,6 +1,8 @@
 // Placing every customer in exactly one segment, and counting the segments.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +35,9 @@ SegmentCounts calcular_estadisticas_segmentos(const CustomerTable& clientes);
 // The segments present with their customer counts, most customers first;
 // equal counts in the order in which the segments first occur in the table.
 std::vector<std::pair<Segmento, int64_t>> segmentos_por_cantidad(const CustomerTable& clientes);
+// The same with the customers per segment already counted (by indice(Segmento)).
+std::vector<std::pair<Segmento, int64_t>> segmentos_por_cantidad(
+    const CustomerTable& clientes, const std::array<int64_t, 4>& por_segmento);
 
 // A count as a share of `total` with one decimal, "33.3".
 std::string porcentaje_1f(int64_t cantidad, int64_t total);

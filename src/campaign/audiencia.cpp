@@ -16,16 +16,14 @@ constexpr int64_t kMaxDenso = 4096;
 AudienceIndex::AudienceIndex(const CustomerTable& tabla)
     : clientes_(static_cast<int64_t>(tabla.size())) {
   if (!tabla.segmentado) return;
-  std::array<int64_t, 4> mayor{};
-  for (const Cliente& c : tabla.rows) {
-    int64_t& m = mayor[indice(c.Segmento_)];
-    if (c.NumCompras >= 0 && c.NumCompras <= kMaxDenso) m = std::max(m, c.NumCompras);
-  }
-  for (Segmento s : kSegmentos) segmentos_[indice(s)].hasta.assign(mayor[indice(s)] + 1, 0);
+  // One pass over the records: each segment's table grows to the largest
+  // count it meets.
   for (const Cliente& c : tabla.rows) {
     PorSegmento& p = segmentos_[indice(c.Segmento_)];
     if (c.NumCompras >= 0 && c.NumCompras <= kMaxDenso) {
-      ++p.hasta[c.NumCompras];
+      const size_t k = static_cast<size_t>(c.NumCompras);
+      if (k >= p.hasta.size()) p.hasta.resize(k + 1, 0);
+      ++p.hasta[k];
     } else {
       p.fuera.push_back(c.NumCompras);
     }
