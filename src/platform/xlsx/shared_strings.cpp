@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/xlsx/cell_values.h"
+#include "platform/xlsx/xml_fast_read.h"
 
 namespace vt::platform::xlsx {
 
@@ -75,6 +76,32 @@ bool SharedStringsHandler::text(std::string_view piece) {
   }
   text_.append(piece);
   return true;
+}
+
+FastScan SharedStringsHandler::scan_fast(const char* p, const char* end, int depth) {
+  using fast_read::plain_text;
+  using fast_read::starts;
+  using fast_read::tag_named;
+  if (!starts(p, end, "<si>")) return {};
+  const char* t = tag_named(p + 4, end, "t");
+  if (t == nullptr) return {};
+  fast_attrs_.clear();
+  bool empty_t = false;
+  const char* text_at = fast_read::read_attrs(t, end, fast_attrs_, empty_t);
+  if (text_at == nullptr || empty_t) return {};
+  const char* text_end = plain_text(text_at, end);
+  if (text_end == nullptr || !starts(text_end, end, "</t></si>")) return {};
+  // What start, text and end would do for <si>, <t>, its text, </t> and </si>.
+  path_[depth + 1] = kItem;
+  path_[depth + 2] = kItemText;
+  text_.clear();
+  if (text_end > text_at &&
+      !text(std::string_view(text_at, static_cast<size_t>(text_end - text_at)))) {
+    return {nullptr, text_at};
+  }
+  capturing_ = false;
+  if (!this->end(depth + 1)) return {nullptr, text_end + 4};
+  return {text_end + 9, nullptr};
 }
 
 bool SharedStringsHandler::fail(std::string reason) {

@@ -67,6 +67,11 @@ class SharedStringsHandler {
   bool text(std::string_view piece);
   std::string error_reason() const { return error_; }
 
+  // Items of the usual shape, <si><t>plain text</t></si>, are read whole;
+  // anything else is left to the scanner. See XmlScanner.
+  bool fast_wanted(int depth) const { return path_[depth] == kRoot; }
+  FastScan scan_fast(const char* p, const char* end, int depth);
+
  private:
   enum Kind : uint8_t { kOther, kRoot, kItem, kItemText, kRun, kRunText };
   bool fail(std::string reason);
@@ -76,6 +81,7 @@ class SharedStringsHandler {
   bool capturing_ = false;
   std::string text_;
   std::string error_;
+  std::vector<XmlAttr> fast_attrs_;  // those of <t>, read and left unused
 };
 
 extern template class XmlScanner<SharedStringsHandler>;

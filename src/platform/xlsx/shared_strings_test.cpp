@@ -1,0 +1,87 @@
+// Items read whole by the shared-strings handler must give exactly what the
+// scanner gives reading them element by element (fed one byte at a time, no
+// item is ever whole in a piece): the same texts, the same failures at the
+// same places.
+#include "platform/xlsx/shared_strings.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/testing/zip_builder.h"
+
+namespace vt::platform::xlsx {
+namespace {
+
+struct Outcome {
+  bool ok = false;
+  std::string reason;
+  uint64_t offset = 0;
+  std::vector<std::string> texts;
+};
+
+Outcome read(const std::string& xml, size_t piece) {
+  SharedStrings table;
+  SharedStringsHandler handler(table);
+  XmlScanner<SharedStringsHandler> scanner(handler);
+  constexpr size_t kHeadroom = 64;
+  bool ok = true;
+  for (size_t at = 0; ok && at < xml.size(); at += piece) {
+    const std::string_view part = std::string_view(xml).substr(at, piece);
+    std::string buffer(kHeadroom, '#');
+    buffer.append(part);
+    ok = scanner.feed(buffer.data() + kHeadroom, part.size(), kHeadroom);
+  }
+  if (ok) ok = scanner.finish();
+  Outcome out{ok, scanner.error_reason(), scanner.error_offset(), {}};
+  for (size_t i = 0; i < table.size(); ++i) out.texts.emplace_back(table.at(i));
+  return out;
+}
+
+std::string random_item(std::mt19937& rng, bool broken) {
+  if (broken) {
+    switch (rng() % 3) {
+      case 0: return "<si><t>\xC3(</t></si>";                              // not UTF-8
+      case 1: return "<si><t>" + std::string(32768, 'x') + "</t></si>";  // too long
+      default: return "<si><t>a</t></ti>";                                // wrong end tag
+    }
+  }
+  switch (rng() % 9) {
+    case 0: return "<si><t>Ana</t></si>";
+    case 1: return "<si><t>cliente" + std::to_string(rng() % 1000) + "@ejemplo.co</t></si>";
+    case 2: return "<si><t xml:space=\"preserve\"> Luis </t></si>";
+    case 3: return "<si><t></t></si>";
+    case 4: return "<si><t>Pe&amp;a</t></si>";
+    case 5: return "<si><r><t>Tele</t></r><r><rPr><b/></rPr><t>fono</t></r><rPh><t>x</t></rPh></si>";
+    case 6: return "<si><t>_x0041_B</t></si>";
+    case 7: return "<si>\n<t>Mar\xC3\xAD" "a</t></si>";
+    default: return "<si><t/></si>";
+  }
+}
+
+TEST(SharedStringsHandler, ItemsReadWholeGiveWhatTheScannerGives) {
+  std::mt19937 rng(23);
+  size_t failures = 0;
+  for (int round = 0; round < 200; ++round) {
+    std::string xml = std::string("<sst xmlns=\"") + testing::kMainNamespace + "\">";
+    const int items = 1 + static_cast<int>(rng() % 30);
+    const int broken = round % 4 == 3 ? static_cast<int>(rng() % items) : -1;
+    for (int i = 0; i < items; ++i) xml += random_item(rng, i == broken);
+    xml += "</sst>";
+    const Outcome whole = read(xml, xml.size());
+    for (size_t piece : {size_t{1}, size_t{37}}) {
+      const Outcome split = read(xml, piece);
+      ASSERT_EQ(whole.ok, split.ok) << xml.substr(0, 300);
+      EXPECT_EQ(whole.reason, split.reason);
+      EXPECT_EQ(whole.offset, split.offset);
+      ASSERT_EQ(whole.texts, split.texts);
+    }
+    failures += !whole.ok;
+  }
+  EXPECT_EQ(failures, 50u);  // every broken table failed
+}
+
+}  // namespace
+}  // namespace vt::platform::xlsx
