@@ -183,7 +183,10 @@ void Grouping::bucket(RowNumbers& next) {
   const auto& group_of = index_->group_of;
   for (uint32_t r = 0; r < group_of.size(); ++r) {
     if (group_of[r] == PhoneIndex::kLeftOut) continue;
-    const int64_t seconds = leer_fecha_celda(compras_.cell(r, cols_.fecha))->seconds();
+    // A cleaned table holds its dates as date-times; others may hold text.
+    const std::optional<int64_t> date = compras_.date_seconds(r, cols_.fecha);
+    const int64_t seconds =
+        date ? *date : leer_fecha_celda(compras_.cell(r, cols_.fecha))->seconds();
     bucketed_[next[group_of[r]]++] = {seconds, r};
   }
 }

@@ -48,6 +48,10 @@ class PurchaseTable {
   // table and stays valid while the table lives (appends never move texts).
   CellRef cell(size_t row, size_t column) const;
 
+  // The seconds of cell (row, column) when it holds a date-time; nothing for
+  // any other kind. Cheaper than cell() where only dates matter.
+  std::optional<int64_t> date_seconds(size_t row, size_t column) const;
+
   // A hint that cell (row, column) will be read soon: starts loading it into
   // the cache. Does nothing else; any row and column in range.
   void prefetch(size_t row, size_t column) const {

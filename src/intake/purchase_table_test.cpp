@@ -40,6 +40,8 @@ TEST(PurchaseTable, KeepsEveryKindOfCell) {
   EXPECT_EQ(t.cell(1, 0).type, CellType::kText);
   EXPECT_EQ(t.cell(1, 0).text, "");
   for (size_t c = 1; c < 5; ++c) EXPECT_EQ(t.cell(1, c).type, CellType::kEmpty);
+  EXPECT_EQ(t.date_seconds(0, 2), when.seconds());
+  for (size_t c : {0, 1, 3, 4}) EXPECT_FALSE(t.date_seconds(0, c)) << c;
 }
 
 TEST(PurchaseTable, TextsStayPutAcrossChunksAndBlocks) {
@@ -107,6 +109,9 @@ TEST(PurchaseTable, TextLengthsAroundTheLongTextLimitAndExtremeValues) {
   EXPECT_EQ(t.cell(0, 2).date_time, far);
   EXPECT_EQ(t.cell(1, 2).date_time, before);
   EXPECT_EQ(t.cell(2, 2).date_time, old);
+  EXPECT_EQ(t.date_seconds(0, 2), far.seconds());  // kept aside, not in the cell word
+  EXPECT_EQ(t.date_seconds(1, 2), before.seconds());
+  EXPECT_EQ(t.date_seconds(2, 2), old.seconds());
   EXPECT_EQ(t, PurchaseTable(t));
 }
 
