@@ -57,7 +57,6 @@
 #include "intake/limpieza_compras.h"
 #include "intake/purchase_table.h"
 #include "platform/workbook.h"
-#include "views/busqueda_clientes.h"
 #include "measure.h"
 #include "platform/browser.h"
 #include "platform/delivery.h"
@@ -283,10 +282,7 @@ int stages(const char* argv0, const std::string& path) {
   tk.update_idletasks();
   lap("a later search");
   auto audience = std::make_shared<const AudienceIndex>(*app.df_clientes);
-  lap("(again) audience index");
-  CustomerTable copy = *app.df_clientes;
-  lap("(again) a copy of the customer table");
-  std::printf("peak %.1f MB\n", peak_resident_mb());
+  lap("(again) the audience index");
   std::fflush(stdout);
   std::_Exit(0);
 }
