@@ -30,12 +30,12 @@
 // checks the targets: box within 2 x floor at 100,000 and 1,000,000 rows,
 // under 20 ms at 10,000 rows, growth at most 150 MB at 1,000,000 rows.
 //
-// --dump loads the workbook of ROWS purchases through the button the same way, with the clock at
-// the same fixed hour, and writes everything the load leaves on show (every
-// field of every customer record, the counts, the console, the cards, the
-// customer table's pages under each filter and a few searches, the campaign
-// card's labels) to OUT, so that two builds can be compared
-// (scripts/check-load-output).
+// --dump loads the workbook of ROWS purchases through the button the same
+// way, with the clock at the same fixed hour, and writes everything the load
+// leaves on show (every field of every customer record, the counts, the
+// console, the cards, the customer table's pages under each filter and a few
+// searches, the campaign card's labels and chart) to OUT, so that two builds
+// can be compared (scripts/check-load-output).
 #include <sys/resource.h>
 #include <time.h>
 
@@ -52,12 +52,12 @@
 
 #include "analysis/segmentacion.h"
 #include "app/retention_fidelity_app.h"
-#include "inflate_floor.h"
 #include "campaign/audiencia.h"
+#include "inflate_floor.h"
 #include "intake/limpieza_compras.h"
 #include "intake/purchase_table.h"
-#include "platform/workbook.h"
 #include "measure.h"
+#include "platform/workbook.h"
 #include "platform/browser.h"
 #include "platform/delivery.h"
 #include "platform/tk/tk_init.h"
