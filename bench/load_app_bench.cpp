@@ -57,11 +57,11 @@
 #include "intake/limpieza_compras.h"
 #include "intake/purchase_table.h"
 #include "measure.h"
-#include "platform/workbook.h"
 #include "platform/browser.h"
 #include "platform/delivery.h"
 #include "platform/tk/tk_init.h"
 #include "platform/tk/widgets.h"
+#include "platform/workbook.h"
 #include "purchase_workbook_generator.h"
 #include "views/vista_clientes.h"
 
