@@ -52,6 +52,7 @@
 
 #include "analysis/segmentacion.h"
 #include "app/retention_fidelity_app.h"
+#include "base/huge_pages.h"
 #include "campaign/audiencia.h"
 #include "inflate_floor.h"
 #include "intake/limpieza_compras.h"
@@ -289,6 +290,30 @@ int stages(const char* argv0, const std::string& path) {
 
 // ---- Parent: runs and summary ---------------------------------------------
 
+// Milliseconds per MB to touch fresh memory now, in ordinary pages and in
+// huge pages: on virtual machines this varies a lot from hour to hour (the
+// host may back guest memory only when it is first touched), and a load
+// writes a good hundred megabytes of it.
+std::pair<double, double> fresh_memory_ms_per_mb() {
+  constexpr size_t kBytes = size_t{32} << 20;
+  auto touch = [](bool huge) {
+    void* p = huge ? allocate_huge_array(kBytes) : std::malloc(kBytes);
+    if (p == nullptr) return 0.0;
+    char* bytes = static_cast<char*>(p);
+    const double start = now_seconds();
+    for (size_t i = 0; i < kBytes; i += 4096) bytes[i] = 1;
+    const double seconds = now_seconds() - start;
+    if (huge) {
+      release_huge_array(p, kBytes);
+    } else {
+      std::free(p);
+    }
+    return seconds * 1e3 / 32;
+  };
+  const double ordinary = touch(false);
+  return {ordinary, touch(true)};
+}
+
 struct Run {
   double floor = 0, box = 0, done = 0, shown = 0, cpu = 0, growth = 0;
   long faults = 0;
@@ -330,6 +355,7 @@ std::string workbook(const std::string& dir, int64_t rows) {
 }
 
 int run_sizes(const std::string& dir, const std::vector<int64_t>& sizes, int runs) {
+  const auto fresh_before = fresh_memory_ms_per_mb();
   std::printf("%9s %9s %3s %7s %7s %7s %7s %7s %7s %8s %8s\n", "rows", "customers", "run",
               "floor", "box", "x floor", "done", "shown", "cpu", "faults", "growth");
   std::vector<std::string> summary;
@@ -366,10 +392,14 @@ int run_sizes(const std::string& dir, const std::vector<int64_t>& sizes, int run
     if (rows <= 10000 && box.second >= 0.020) met = false;
     if (rows >= 1000000 && growth.second > 150) met = false;
   }
-  std::printf("\nbest / median of %d runs (seconds):\n", runs);
+  const auto fresh_after = fresh_memory_ms_per_mb();
+  std::printf("\nfresh memory, before and after the runs: 4 KiB pages %.2f / %.2f ms per MB, "
+              "huge pages %.2f / %.2f ms per MB\n",
+              fresh_before.first, fresh_after.first, fresh_before.second, fresh_after.second);
+  std::printf("best / median of %d runs (seconds):\n", runs);
   for (const std::string& line : summary) std::printf("%s\n", line.c_str());
-  std::printf("%s (medians: 100,000 and 1,000,000 rows within 2 x floor, 10,000 rows under "
-              "20 ms, growth at 1,000,000 rows at most 150 MB)\n",
+  std::printf("%s for the sizes measured (medians: 100,000 and 1,000,000 rows within 2 x floor, "
+              "10,000 rows under 20 ms, growth at 1,000,000 rows at most 150 MB)\n",
               met ? "targets met" : "TARGETS MISSED");
   return 0;
 }
