@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "base/cell.h"
-#include "base/huge_pages.h"
 #include "base/shared_text_block.h"
 
 namespace vt {
@@ -112,14 +111,18 @@ class PurchaseTable {
   //   date-time seconds, when they fit in 61 bits; else an index into `wide_`
   //   boolean   0 or 1
   using Word = uint64_t;
-  using Block = std::vector<Word, HugePageAllocator<Word>>;
+  // Blocks and chunks are written in order, in ordinary pages: huge pages
+  // would save them little, and in virtual machines whose host backs huge
+  // pages only when they are first touched they cost several times more to
+  // fill.
+  using Block = std::vector<Word>;
   // A string rather than a vector: appending to it is a plain copy. Its
   // terminator takes a byte, so a chunk's capacity is one less than the
   // memory it takes.
-  using Chunk = std::basic_string<char, std::char_traits<char>, HugePageAllocator<char>>;
-  // One huge page each; the offset field of a text word spans one chunk.
-  static constexpr size_t kWordsPerBlock = kHugePageBytes / sizeof(Word);
-  static constexpr size_t kChunkBytes = kHugePageBytes;
+  using Chunk = std::string;
+  // 2 MiB each; the offset field of a text word spans one chunk.
+  static constexpr size_t kWordsPerBlock = (size_t{2} << 20) / sizeof(Word);
+  static constexpr size_t kChunkBytes = size_t{2} << 20;
   static constexpr size_t kFirstChunkBytes = size_t{64} << 10;
 
   Word& new_word();
@@ -137,7 +140,7 @@ class PurchaseTable {
   // A small table stays small: the first block grows as rows come, later
   // blocks are reserved to their full size at once; chunks start small and
   // double up to kChunkBytes, each reserved to its capacity and never
-  // reallocated, so texts never move. Large blocks and chunks are huge pages.
+  // reallocated, so texts never move.
   std::vector<Block> blocks_;
   std::vector<Chunk> chunks_;
   std::vector<uint64_t> wide_;
