@@ -140,7 +140,7 @@ RowNumbers Grouping::sort_phones() {
     uint32_t len, group;
     PhoneKey key() const { return {hi, lo, len}; }
   };
-  std::vector<Sorted, HugePageAllocator<Sorted>> sorted;
+  std::vector<Sorted> sorted;
   sorted.reserve(size_);
   const std::vector<uint32_t>& first_rows = index_->phones.first_rows();
   // Each phone's text lies where its first row put it, all over the table:

@@ -181,7 +181,7 @@ struct PhoneIndex {
 
   size_t telefono, fecha;
   PhoneGroups phones;
-  std::vector<uint32_t, HugePageAllocator<uint32_t>> group_of;
+  std::vector<uint32_t> group_of;  // written and read in order: ordinary pages
 };
 
 }  // namespace vt::grupos
