@@ -180,6 +180,8 @@ RowNumbers Grouping::sort_phones() {
 
 void Grouping::bucket(RowNumbers& next) {
   bucketed_ = grupos::ZeroedArray<CompraFechada>(start_.back());
+  // Every element is written, in scattered order: its pages mapped in one go.
+  bucketed_.prefault(start_.back());
   const auto& group_of = index_->group_of;
   for (uint32_t r = 0; r < group_of.size(); ++r) {
     if (group_of[r] == PhoneIndex::kLeftOut) continue;
@@ -276,7 +278,12 @@ Result<CustomerTable> procesar_datos_clientes(const PurchaseTable& compras, Date
     }
   };
   if (split) {
-    run_in_parallel([&] { out.rows.resize(n); },
+    // The records' pages are mapped in one go before they are made: cheaper
+    // than one page fault after another.
+    run_in_parallel([&] {
+                      prefault_pages(out.rows.data(), n * sizeof(Cliente));
+                      out.rows.resize(n);
+                    },
                     [&] {
                       grouping.arrange();
                       map_from_the_end();

@@ -68,6 +68,8 @@ class ZeroedArray {
     return *this;
   }
   ~ZeroedArray() { release_huge_array(data_, bytes_); }
+  // Maps the pages of the first `n` elements now (see prefault_pages).
+  void prefault(size_t n) { prefault_pages(data_, n * sizeof(T)); }
   // Gives back the memory of the whole huge pages among elements [begin,
   // end), which read as zero afterwards (see release_pages).
   void release(size_t begin, size_t end) {
