@@ -265,9 +265,10 @@ Result<CustomerTable> procesar_datos_clientes(const PurchaseTable& compras, Date
   // times more to fill than ordinary pages.
   out.rows.reserve(n);
   // Making the records' memory ready takes longer than arranging the
-  // purchases: once done, the other thread maps that memory from its far end
-  // while the records are made from the near end (pages already mapped cost
-  // next to nothing the second time).
+  // purchases: one thread maps it from the near end, in one go rather than
+  // one page fault after another, and makes the records; the other, once the
+  // purchases are arranged, maps it from the far end (pages already mapped
+  // cost next to nothing the second time).
   auto map_from_the_end = [&] {
     constexpr size_t kStep = kHugePageBytes;
     char* const base = reinterpret_cast<char*>(out.rows.data());
@@ -278,8 +279,6 @@ Result<CustomerTable> procesar_datos_clientes(const PurchaseTable& compras, Date
     }
   };
   if (split) {
-    // The records' pages are mapped in one go before they are made: cheaper
-    // than one page fault after another.
     run_in_parallel([&] {
                       prefault_pages(out.rows.data(), n * sizeof(Cliente));
                       out.rows.resize(n);
