@@ -4,7 +4,10 @@
 // ("Datos cargados correctamente: ..."). Needs an X display
 // (scripts/bench-load-app runs it under Xvfb).
 //
-//   load_app_bench [--dir DIR] [--runs N] [rows ...]   default: 10000 100000 1000000, 5 runs
+//   load_app_bench [--dir DIR] [--runs N] [--against OTHER] [rows ...]
+//                                      default: 10000 100000 1000000, 5 runs;
+//                                      OTHER: another build of this benchmark,
+//                                      whose loads alternate with this one's
 //   load_app_bench [--dir DIR] --dump ROWS OUT         what the window shows, as text
 //   load_app_bench --load-only WORKBOOK                 one load, no floor (for profilers)
 //   load_app_bench --stages WORKBOOK                    the load's steps timed one by one
@@ -321,8 +324,9 @@ struct Run {
   double ratio() const { return box / floor; }
 };
 
-bool spawn_load(const std::string& path, Run& r) {
-  const std::optional<std::string> out = run_self("--load", path);
+// One load by `program` (this benchmark, or another build of it).
+bool spawn_load(const std::string& program, const std::string& path, Run& r) {
+  const std::optional<std::string> out = run_program(program, "--load", path);
   return out && std::sscanf(out->c_str(), "%lf %lf %lf %lf %lf %ld %lf %zu %zu", &r.floor, &r.box,
                             &r.done, &r.shown, &r.cpu, &r.faults, &r.growth, &r.purchases,
                             &r.customers) == 9;
@@ -354,43 +358,60 @@ std::string workbook(const std::string& dir, int64_t rows) {
   return path;
 }
 
-int run_sizes(const std::string& dir, const std::vector<int64_t>& sizes, int runs) {
+// Runs each size `runs` times; with another build of this benchmark given
+// (`against`), its loads alternate with this build's, so that both meet the
+// same machine.
+int run_sizes(const std::string& dir, const std::vector<int64_t>& sizes, int runs,
+              const std::string& against) {
+  struct Series {
+    const char* label;
+    std::string program;
+  };
+  std::vector<Series> series = {{"this", std::filesystem::read_symlink("/proc/self/exe")}};
+  if (!against.empty()) series.push_back({"other", against});
   const auto fresh_before = fresh_memory_ms_per_mb();
-  std::printf("%9s %9s %3s %7s %7s %7s %7s %7s %7s %8s %8s\n", "rows", "customers", "run",
-              "floor", "box", "x floor", "done", "shown", "cpu", "faults", "growth");
+  std::printf("%9s %9s %5s %3s %7s %7s %7s %7s %7s %7s %8s %8s\n", "rows", "customers", "build",
+              "run", "floor", "box", "x floor", "done", "shown", "cpu", "faults", "growth");
   std::vector<std::string> summary;
   bool met = true;
   for (int64_t rows : sizes) {
     const std::string path = workbook(dir, rows);
     if (path.empty()) return 1;
-    std::vector<Run> done;
+    std::vector<std::vector<Run>> done(series.size());
     for (int i = 0; i < runs; ++i) {
-      Run r;
-      if (!spawn_load(path, r)) {
-        std::fprintf(stderr, "the load failed on %s\n", path.c_str());
-        return 1;
+      for (size_t b = 0; b < series.size(); ++b) {
+        Run r;
+        if (!spawn_load(series[b].program, path, r)) {
+          std::fprintf(stderr, "the load failed on %s\n", path.c_str());
+          return 1;
+        }
+        std::printf("%9lld %9zu %5s %3d %7.3f %7.3f %7.2f %7.3f %7.3f %7.3f %8ld %8.1f\n",
+                    static_cast<long long>(rows), r.customers, series[b].label, i + 1, r.floor,
+                    r.box, r.ratio(), r.done, r.shown, r.cpu, r.faults, r.growth);
+        std::fflush(stdout);
+        done[b].push_back(r);
       }
-      std::printf("%9lld %9zu %3d %7.3f %7.3f %7.2f %7.3f %7.3f %7.3f %8ld %8.1f\n",
-                  static_cast<long long>(rows), r.customers, i + 1, r.floor, r.box, r.ratio(),
-                  r.done, r.shown, r.cpu, r.faults, r.growth);
-      std::fflush(stdout);
-      done.push_back(r);
     }
-    const auto floor = best_and_median(done, [](const Run& r) { return r.floor; });
-    const auto box = best_and_median(done, [](const Run& r) { return r.box; });
-    const auto ratio = best_and_median(done, [](const Run& r) { return r.ratio(); });
-    const auto growth = best_and_median(done, [](const Run& r) { return r.growth; });
-    const auto cpu = best_and_median(done, [](const Run& r) { return r.cpu; });
-    char line[256];
-    std::snprintf(line, sizeof line,
-                  "%9lld  floor %.3f / %.3f  box %.3f / %.3f  x floor %.2f / %.2f  "
-                  "cpu %.3f / %.3f  growth %.1f / %.1f MB",
-                  static_cast<long long>(rows), floor.first, floor.second, box.first, box.second,
-                  ratio.first, ratio.second, cpu.first, cpu.second, growth.first, growth.second);
-    summary.push_back(line);
-    if (rows >= 100000 && ratio.second > 2) met = false;
-    if (rows <= 10000 && box.second >= 0.020) met = false;
-    if (rows >= 1000000 && growth.second > 150) met = false;
+    for (size_t b = 0; b < series.size(); ++b) {
+      const std::vector<Run>& d = done[b];
+      const auto floor = best_and_median(d, [](const Run& r) { return r.floor; });
+      const auto box = best_and_median(d, [](const Run& r) { return r.box; });
+      const auto ratio = best_and_median(d, [](const Run& r) { return r.ratio(); });
+      const auto growth = best_and_median(d, [](const Run& r) { return r.growth; });
+      const auto cpu = best_and_median(d, [](const Run& r) { return r.cpu; });
+      char line[256];
+      std::snprintf(line, sizeof line,
+                    "%9lld %5s  floor %.3f / %.3f  box %.3f / %.3f  x floor %.2f / %.2f  "
+                    "cpu %.3f / %.3f  growth %.1f / %.1f MB",
+                    static_cast<long long>(rows), series[b].label, floor.first, floor.second,
+                    box.first, box.second, ratio.first, ratio.second, cpu.first, cpu.second,
+                    growth.first, growth.second);
+      summary.push_back(line);
+      if (b != 0) continue;
+      if (rows >= 100000 && ratio.second > 2) met = false;
+      if (rows <= 10000 && box.second >= 0.020) met = false;
+      if (rows >= 1000000 && growth.second > 150) met = false;
+    }
   }
   const auto fresh_after = fresh_memory_ms_per_mb();
   std::printf("\nfresh memory, before and after the runs: 4 KiB pages %.2f / %.2f ms per MB, "
@@ -398,8 +419,8 @@ int run_sizes(const std::string& dir, const std::vector<int64_t>& sizes, int run
               fresh_before.first, fresh_after.first, fresh_before.second, fresh_after.second);
   std::printf("best / median of %d runs (seconds):\n", runs);
   for (const std::string& line : summary) std::printf("%s\n", line.c_str());
-  std::printf("%s for the sizes measured (medians: 100,000 and 1,000,000 rows within 2 x floor, "
-              "10,000 rows under 20 ms, growth at 1,000,000 rows at most 150 MB)\n",
+  std::printf("%s for the sizes measured, this build (medians: 100,000 and 1,000,000 rows within "
+              "2 x floor, 10,000 rows under 20 ms, growth at 1,000,000 rows at most 150 MB)\n",
               met ? "targets met" : "TARGETS MISSED");
   return 0;
 }
@@ -495,13 +516,15 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--load-only") return load_once(argv[0], argv[2], false);
   if (argc == 3 && std::string(argv[1]) == "--stages") return stages(argv[0], argv[2]);
   std::string dir = "/tmp/vt-bench-workbooks";
-  std::string dump_to;
+  std::string dump_to, against;
   int runs = 5;
   std::vector<int64_t> sizes;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--dir" && i + 1 < argc) {
       dir = argv[++i];
+    } else if (arg == "--against" && i + 1 < argc) {
+      against = argv[++i];
     } else if (arg == "--runs" && i + 1 < argc) {
       runs = std::max(1, std::atoi(argv[++i]));
     } else if (arg == "--dump" && i + 2 < argc) {
@@ -516,5 +539,5 @@ int main(int argc, char** argv) {
     return path.empty() ? 1 : dump(argv[0], path, dump_to);
   }
   if (sizes.empty()) sizes = {10000, 100000, 1000000};
-  return run_sizes(dir, sizes, runs);
+  return run_sizes(dir, sizes, runs, against);
 }

@@ -35,21 +35,20 @@ inline double peak_resident_mb() {
   return kb / 1024.0;
 }
 
-// Runs this program again as `self mode path` in a fresh process, so that its
-// time and memory figures are its own, and returns what it printed (up to
-// 511 bytes); nothing when it could not start, or failed.
-inline std::optional<std::string> run_self(const std::string& mode, const std::string& path) {
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+// Runs `program mode path` in a fresh process and returns what it printed
+// (up to 511 bytes); nothing when it could not start, or failed.
+inline std::optional<std::string> run_program(const std::string& program, const std::string& mode,
+                                              const std::string& path) {
   int fds[2];
   if (pipe(fds) != 0) return std::nullopt;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
-  std::vector<char*> argv = {const_cast<char*>(self.c_str()), const_cast<char*>(mode.c_str()),
+  std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(mode.c_str()),
                              const_cast<char*>(path.c_str()), nullptr};
   pid_t pid;
-  const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
   if (spawned != 0) {
@@ -63,6 +62,12 @@ inline std::optional<std::string> run_self(const std::string& mode, const std::s
   waitpid(pid, &status, 0);
   if (n <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
   return std::string(out, static_cast<size_t>(n));
+}
+
+// Runs this program again as `self mode path` in a fresh process, so that its
+// time and memory figures are its own (see run_program).
+inline std::optional<std::string> run_self(const std::string& mode, const std::string& path) {
+  return run_program(std::filesystem::read_symlink("/proc/self/exe").string(), mode, path);
 }
 
 }  // namespace vt::bench
