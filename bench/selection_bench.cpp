@@ -90,7 +90,8 @@ int run(size_t customers, size_t restricted) {
   telefonos.reserve(seleccion.size());
   for (uint32_t fila : seleccion) telefonos.push_back(tabla.rows[fila].Telefono);
   std::pair<std::vector<std::string>, int64_t> por_texto;
-  const Timing phones = time_it([&] { por_texto = filtrar_numeros_restringidos(telefonos, lista); });
+  const Timing phones =
+      time_it([&] { por_texto = filtrar_numeros_restringidos(telefonos, lista); });
   print("phones", phones, std::to_string(por_texto.second) + " dropped");
 
   const std::vector<std::string> numeros(lista.begin(), lista.end());

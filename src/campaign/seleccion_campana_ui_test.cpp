@@ -32,8 +32,8 @@ class RecipientSelectionTest : public AppTest {
 
 TEST_F(RecipientSelectionTest, TicksAndRangesAsTheyStand) {
   auto& a = app();
-  for (tk::BoolVar* tick : {a.var_activos.get(), a.var_recurrentes.get(), a.var_inactivos.get(),
-                            a.var_premium.get()})
+  for (tk::BoolVar* tick :
+       {a.var_activos.get(), a.var_recurrentes.get(), a.var_inactivos.get(), a.var_premium.get()})
     tick->set(true);
   a.min_compras_activos->set(0);
   a.max_compras_activos->set(0);  // read as 100: 101 purchases stay out

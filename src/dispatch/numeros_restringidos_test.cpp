@@ -9,8 +9,8 @@ using Telefonos = std::vector<std::string>;
 
 TEST(NumerosRestringidos, FilterKeepsOrderAndTextsAndCountsTheDropped) {
   const NumerosRestringidos lista{"3001234567", "+573109876543"};
-  const Telefonos telefonos{"+573001234567", " 300-123-4567 ", "3109876543", "3001234567",
-                            "+57 310 987 6543", "57+300"};
+  const Telefonos telefonos{"+573001234567", " 300-123-4567 ",   "3109876543",
+                            "3001234567",    "+57 310 987 6543", "57+300"};
   const auto [kept, dropped] = filtrar_numeros_restringidos(telefonos, lista);
   // Exact on the cleaned text: no country code is added or removed.
   EXPECT_EQ(kept, (Telefonos{"+573001234567", "3109876543", "57+300"}));
@@ -43,11 +43,11 @@ TEST(NumerosRestringidos, PhoneColumnByHeadingInSearchOrder) {
     std::vector<std::string> headings;
     std::optional<size_t> column;
   } cases[] = {
-      {{"Nombre", "telefono", "Telefono"}, 2},    // "Telefono" before "telefono"
+      {{"Nombre", "telefono", "Telefono"}, 2},  // "Telefono" before "telefono"
       {{"telefono", "teléfono"}, 1},
       {{"Telefono", "Teléfono"}, 1},
       {{"Nombre", "telefono"}, 1},
-      {{"TELEFONO", "Phone"}, std::nullopt},     // no other case or language
+      {{"TELEFONO", "Phone"}, std::nullopt},                    // no other case or language
       {{"Telefono ", " Telefono", "Teléfonos"}, std::nullopt},  // exact text only
       {{}, std::nullopt},
   };

@@ -11,9 +11,9 @@
 namespace vt::app {
 
 void RetentionFidelityApp::cargar_numeros_restringidos() {
-  const std::string path = ask_open_file(
-      "Seleccionar archivo de números restringidos",
-      {tk::list({"Excel files", "*.xlsx *.xls"}), tk::list({"All files", "*.*"})});
+  const std::string path =
+      ask_open_file("Seleccionar archivo de números restringidos",
+                    {tk::list({"Excel files", "*.xlsx *.xls"}), tk::list({"All files", "*.*"})});
   if (path.empty()) return;
   try {
     // Read whole before anything changes: a failed load keeps the old list.
@@ -31,8 +31,8 @@ void RetentionFidelityApp::cargar_numeros_restringidos() {
     actualizar_estado_numeros_restringidos();
     show_message("info", "Éxito",
                  "✅ Números restringidos cargados:\n\n• Total de números: " +
-                     std::to_string(numeros_restringidos.size()) + "\n• Archivo: " +
-                     std::filesystem::path(path).filename().string() +
+                     std::to_string(numeros_restringidos.size()) +
+                     "\n• Archivo: " + std::filesystem::path(path).filename().string() +
                      "\n\nEstos números serán excluidos del próximo envío.");
   } catch (const std::exception& e) {
     show_message("error", "Error", std::string("No se pudo cargar el archivo: ") + e.what());
@@ -59,15 +59,15 @@ void RetentionFidelityApp::limpiar_numeros_restringidos() {
 void RetentionFidelityApp::actualizar_estado_numeros_restringidos() {
   if (estado_restringidos_label.empty()) return;
   if (archivo_restringido_cargado) {
-    tk::configure(tk, estado_restringidos_label,
-                  {"-text",
-                   "🔒 " + std::to_string(numeros_restringidos.size()) +
-                       " números restringidos cargados",
-                   "-foreground", WARNING_COLOR, "-font", tk::font(main_font, 10, {"bold"})});
+    tk::configure(
+        tk, estado_restringidos_label,
+        {"-text",
+         "🔒 " + std::to_string(numeros_restringidos.size()) + " números restringidos cargados",
+         "-foreground", WARNING_COLOR, "-font", tk::font(main_font, 10, {"bold"})});
   } else {
     tk::configure(tk, estado_restringidos_label,
-                  {"-text", "🔓 Sin números restringidos cargados", "-foreground", "#666",
-                   "-font", tk::font(main_font, 10)});
+                  {"-text", "🔓 Sin números restringidos cargados", "-foreground", "#666", "-font",
+                   tk::font(main_font, 10)});
   }
   if (!boton_limpiar_restringidos.empty()) {
     tk::configure(tk, boton_limpiar_restringidos,

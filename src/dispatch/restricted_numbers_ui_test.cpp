@@ -20,8 +20,8 @@ class RestrictedNumbersTest : public AppTest {
   std::string workbook(const std::string& name, std::vector<std::string> headings,
                        std::vector<std::vector<platform::WriteCell>> rows) {
     const std::string path = dir_.file(name);
-    EXPECT_TRUE(platform::write_workbook(path, {{"Hoja1", std::move(headings), std::move(rows)}})
-                    .ok());
+    EXPECT_TRUE(
+        platform::write_workbook(path, {{"Hoja1", std::move(headings), std::move(rows)}}).ok());
     return path;
   }
   void load(const std::string& path) {

@@ -75,7 +75,7 @@ TEST(RestrictedNumbersFile, CellsCleanedAndCollapsed) {
       written(dir, {"Nombre", "Telefono"},
               {{std::string("a"), std::string(" 300-123-4567 ")},
                {std::string("b"), int64_t{3001234567}},
-               {std::string("c")},  // empty phone cell
+               {std::string("c")},                // empty phone cell
                {std::string("d"), 3109876543.0},  // a whole number stored as a real
                {std::string("e"), std::string("sin número")},
                {std::string("f"), std::string("+57 (320) 555-0101")}}));
@@ -124,8 +124,8 @@ TEST(RestrictedNumbersFile, LargestSheetsLoadWhole) {
   sheet = "<row r=\"1\">" + inline_cell("A1", "Telefono") + "</row>";
   for (int r = 2; r <= 1'000'001; ++r) {
     const std::string row = std::to_string(r);
-    sheet += "<row r=\"" + row + "\"><c r=\"A" + row + "\"><v>" +
-             std::to_string(3000000000LL + r) + "</v></c></row>";
+    sheet += "<row r=\"" + row + "\"><c r=\"A" + row + "\"><v>" + std::to_string(3000000000LL + r) +
+             "</v></c></row>";
   }
   // Stored rather than deflated: compressing 40 MB would cost the test more
   // than reading it.
