@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "platform/testing/hostile_corpus.h"
@@ -122,10 +123,12 @@ TEST(RestrictedNumbersFile, LargestSheetsLoadWhole) {
 
   // 1,000,000 numbers under the heading, one per row.
   sheet = "<row r=\"1\">" + inline_cell("A1", "Telefono") + "</row>";
+  sheet.reserve(50'000'000);
+  char row[96];
   for (int r = 2; r <= 1'000'001; ++r) {
-    const std::string row = std::to_string(r);
-    sheet += "<row r=\"" + row + "\"><c r=\"A" + row + "\"><v>" + std::to_string(3000000000LL + r) +
-             "</v></c></row>";
+    const int n = std::snprintf(row, sizeof row, "<row r=\"%d\"><c r=\"A%d\"><v>%lld</v></c></row>",
+                                r, r, 3000000000LL + r);
+    sheet.append(row, static_cast<size_t>(n));
   }
   // Stored rather than deflated: compressing 40 MB would cost the test more
   // than reading it.
