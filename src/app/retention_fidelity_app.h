@@ -16,8 +16,10 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "analysis/cliente.h"
@@ -120,7 +122,22 @@ class RetentionFidelityApp {
   std::string preparar_mensaje_personalizado(std::string_view mensaje_base,
                                              const Cliente& cliente) const;
 
-  // ---- Dispatch (time slots, session) ---------------------------------------
+  // ---- Dispatch (recipients, restricted numbers, time slots, session) -------
+  // The campaign's recipients under the ticks and ranges as they stand: rows
+  // of df_clientes in selection order, valid until df_clientes is replaced.
+  // Empty without customers or ticks; a ticked range that holds no number
+  // shows an error box, any other failure a console line.
+  std::vector<uint32_t> obtener_datos_filtrados_para_descarga();
+  // The rows of `filas` (rows of df_clientes, in table order) that pass the
+  // per-segment range filter, in selection order. A ticked range that holds
+  // no number shows an error box and gives no rows.
+  std::vector<uint32_t> aplicar_filtros_compras(std::span<const uint32_t> filas);
+  void cargar_numeros_restringidos();
+  void limpiar_numeros_restringidos();
+  void actualizar_estado_numeros_restringidos();
+  // `telefonos` without the restricted ones, in order, and how many were dropped.
+  std::pair<std::vector<std::string>, int64_t> filtrar_numeros_restringidos(
+      const std::vector<std::string>& telefonos) const;
   bool mostrar_ventana_franja_horaria(const std::string& mensaje);
   void verificar_sesion_activa();
   void actualizar_estado_sesion();
@@ -225,6 +242,10 @@ class RetentionFidelityApp {
   bool hay_clientes() const;
   // The ticks and ranges as they stand now.
   FiltrosCampana filtros_actuales() const;
+  // Reads the ranges of the segments ticked in `filtros` into it, as the
+  // recipient selection does; false, after the error box, when one of them
+  // holds no number.
+  bool leer_rangos_seleccion(FiltrosCampana& filtros);
   // True until the sliders' first report has run; the report's binding
   // holds it weakly, so it does nothing once this object is gone.
   std::shared_ptr<bool> first_report_pending_;
