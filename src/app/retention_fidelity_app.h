@@ -68,6 +68,9 @@ class RetentionFidelityApp {
   void configure_canvas(int width);
   void on_mousewheel(int delta);
   void on_mousewheel_linux(int button);
+  // Over `widget` (inside the page), the wheel scrolls the page instead of
+  // running the widget's own wheel binding, which would change its value.
+  void route_wheel_to_page(const std::string& widget);
   void setup_styles();
   // Gives the entry a grey placeholder text; returns the entry.
   std::string add_placeholder_functionality(const std::string& entry_widget,

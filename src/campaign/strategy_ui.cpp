@@ -33,6 +33,9 @@ void RetentionFidelityApp::build_strategy_block(const std::string& panel) {
                                 {"-textvariable", estrategia_var->name(), "-values",
                                  tk::list(nombres), "-state", "readonly", "-width", 25});
   tk::pack(tk, estrategia_combo, {"-side", "left"});
+  // Scrolling down the page must not pick another strategy on the way: the
+  // drop-down changes by click or keyboard only.
+  route_wheel_to_page(estrategia_combo);
   tk.call({"bind", estrategia_combo, "<<ComboboxSelected>>",
            tk.create_callback([this] { mostrar_descripcion_estrategia(); })});
 
