@@ -17,6 +17,9 @@ using tk::Word;
 
 namespace {
 
+// Bind tag of the page's wheel scrolling, for widgets inside the page.
+constexpr const char* kPageWheelTag = "vt_page_wheel";
+
 // "Segoe UI" when the system has exactly that family, "Arial" otherwise.
 std::string choose_main_font(tk::Interp& tk) {
   try {
@@ -97,6 +100,11 @@ void RetentionFidelityApp::create_widgets() {
   tk.call({"bind", page_frame, "<MouseWheel>", wheel + " %D"});
   tk.call({"bind", page_frame, "<Button-4>", wheel_linux + " %b"});
   tk.call({"bind", page_frame, "<Button-5>", wheel_linux + " %b"});
+  // The same scrolling for widgets whose own class would change a value on
+  // the wheel (route_wheel_to_page); "break" keeps the class binding out.
+  tk.call({"bind", kPageWheelTag, "<MouseWheel>", wheel + " %D; break"});
+  tk.call({"bind", kPageWheelTag, "<Button-4>", wheel_linux + " %b; break"});
+  tk.call({"bind", kPageWheelTag, "<Button-5>", wheel_linux + " %b; break"});
 
   tk::pack(tk, canvas, {"-side", "left", "-fill", "both", "-expand", 1, "-padx", tk::list({20, 0})});
   tk::pack(tk, scrollbar, {"-side", "right", "-fill", "y", "-padx", tk::list({0, 20})});
@@ -108,6 +116,15 @@ void RetentionFidelityApp::create_widgets() {
   create_analysis_section(page_frame);
   create_campaign_section_mejorada(page_frame);
   build_footer(page_frame);
+}
+
+void RetentionFidelityApp::route_wheel_to_page(const std::string& widget) {
+  std::vector<Word> tags;
+  for (const std::string& tag : tk.split_list(tk.call({"bindtags", widget}))) {
+    tags.emplace_back(tag);
+    if (tag == widget) tags.emplace_back(kPageWheelTag);
+  }
+  tk.call({"bindtags", widget, tk::list(tags)});
 }
 
 void RetentionFidelityApp::configure_canvas(int width) {

@@ -70,6 +70,9 @@ class RetentionFidelityApp {
   void configure_canvas(int width);
   void on_mousewheel(int delta);
   void on_mousewheel_linux(int button);
+  // Over `widget` (inside the page), the wheel scrolls the page instead of
+  // running the widget's own wheel binding, which would change its value.
+  void route_wheel_to_page(const std::string& widget);
   void setup_styles();
   // Gives the entry a grey placeholder text; returns the entry.
   std::string add_placeholder_functionality(const std::string& entry_widget,
@@ -232,12 +235,17 @@ class RetentionFidelityApp {
   void build_message_panel(const std::string& parent);
   void build_action_row(const std::string& parent);
   void build_title_row(const std::string& card);
+  // Shows the description of `estrategia` under the drop-down; runs no pick.
+  void show_strategy_description(const std::string& estrategia);
   // The work of the sliders' command. Only a user's move that ends
   // intelligent mode shows "Personalizado" in the strategy drop-down.
   void report_slider_move(bool by_user);
   // Runs the sliders' command once for each slider, the first time the main
   // window is shown.
   void schedule_first_slider_report();
+  // The audience label as built: 0 customers, in the warning colour. For an
+  // analysis that leaves no customers; a redraw at 0 keeps the last count.
+  void reset_audience_label();
   // Customers loaded and indexed for the live audience.
   bool hay_clientes() const;
   // The ticks and ranges as they stand now.

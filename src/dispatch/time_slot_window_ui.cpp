@@ -70,7 +70,7 @@ bool RetentionFidelityApp::mostrar_ventana_franja_horaria(const std::string& men
            {"-side", "left"});
   tk.call({"wm", "protocol", window, "WM_DELETE_WINDOW", close});
 
-  tk.call({"wm", "attributes", window, "-topmost", 1});
+  // Kept above the main window by being transient to it; never above other programs.
   tk.try_call({"grab", "set", window});
   tk.call({"tkwait", "window", window});
   tk.delete_command(go_on);

@@ -30,15 +30,33 @@ TEST_F(TimeSlotWindowTest, ContinueCancelAndCloseBox) {
 }
 
 TEST_F(TimeSlotWindowTest, LayoutAndTheCheckBoxOutliveTheWindow) {
-  std::string title, geometry, text;
+  // Without a window manager (Xvfb) a stacking request made after the window
+  // is mapped never shows in its attributes: the requests themselves are recorded.
+  std::vector<std::string> stacking_requests;
+  tk_->call({"rename", "wm", "vt_test_wm"});
+  tk_->create_command("wm", [&](tk::Args args) {
+    std::vector<tk::Word> words{"vt_test_wm"};
+    for (const std::string& a : args) words.emplace_back(a);
+    if (args.size() > 3 && args[0] == "attributes") {
+      for (size_t i = 2; i + 1 < args.size(); i += 2) {
+        if (args[i] == "-topmost") stacking_requests.push_back(args[i + 1]);
+      }
+    }
+    return tk_->call(words);
+  });
+  std::string title, geometry, text, transient_for;
   EXPECT_FALSE(open_and([&](const std::string& w) {
     tk_->update();
     title = tk_->call({"wm", "title", w});
     geometry = tk_->call({"wm", "geometry", w});
+    transient_for = tk_->call({"wm", "transient", w});
     press(w, "No mostrar esta advertencia nuevamente");  // a check box ticks when invoked
     press(w, "❌ Cancelar envío");
   }));
   EXPECT_EQ(title, "⚠️ Advertencia de Franja Horaria");
+  // Above the main window only, not above every other program.
+  EXPECT_EQ(transient_for, ".");
+  EXPECT_EQ(stacking_requests, std::vector<std::string>{});
   const int root_x = std::stoi(tk_->call({"winfo", "x", "."}));
   const int root_y = std::stoi(tk_->call({"winfo", "y", "."}));
   const int root_w = std::stoi(tk_->call({"winfo", "width", "."}));
