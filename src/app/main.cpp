@@ -5,8 +5,11 @@
 #include <thread>
 
 #include "app/retention_fidelity_app.h"
+#include "dispatch/sleeper.h"
 #include "platform/browser.h"
+#include "platform/console_lines.h"
 #include "platform/delivery.h"
+#include "platform/registro_envios.h"
 #include "platform/system_clock.h"
 #include "platform/tk/interp.h"
 #include "platform/tk/tk_init.h"
@@ -27,12 +30,23 @@ int main(int /*argc*/, char** argv) {
   vt::platform::SystemClock clock;
   vt::platform::XdgOpenBrowser browser;
   vt::platform::X11DeliveryFacility delivery;
-  vt::app::Services services{&clock, &browser, &delivery, &std::cout,
-                             [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }};
+  vt::app::Services services{
+      .clock = &clock,
+      .browser = &browser,
+      .delivery = &delivery,
+      .console = &std::cout,
+      .pause = [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); },
+      .worker_console = vt::platform::write_console_line,
+      .make_sleeper = [] { return std::make_shared<vt::InterruptibleSleeper>(); },
+      .carpeta_envios = vt::platform::carpeta_envios_predeterminada(),
+  };
   // Never destroyed: the process ends straight after the main loop.
-  new vt::app::RetentionFidelityApp(tk, services);
+  auto* app = new vt::app::RetentionFidelityApp(tk, services);
 
   vt::tk::run_main_loop();
+  // A send in progress is stopped; its worker gets a moment to note the
+  // message whose send key it had already pressed, and no more.
+  app->stop_send_and_wait(std::chrono::milliseconds(600));
   // Ends at once, a send in progress included: a worker thread still sleeping
   // must neither keep the process alive nor run into torn-down state.
   std::fflush(stdout);
