@@ -22,7 +22,8 @@ void RetentionFidelityApp::build_send_progress(const std::string& card) {
       {"-text", "", "-font", tk::font(main_font, 10, {"bold"}), "-foreground", PRIMARY_COLOR});
   tk::pack(tk, progreso_envio_label, {"-side", "left", "-fill", "x", "-expand", 1});
   progreso_envio_bar = tk::create(tk, "ttk::progressbar", progreso_envio_frame,
-                                  {"-orient", "horizontal", "-mode", "determinate"});
+                                  {"-orient", "horizontal", "-mode", "determinate", "-style",
+                                   "Modern.Horizontal.TProgressbar"});
   tk::pack(tk, progreso_envio_bar, {"-fill", "x", "-pady", tk::list({10, 5})});
   registro_envio_label = tk::create(tk, "ttk::label", progreso_envio_frame,
                                     {"-text", "", "-font", tk::font(main_font, 9),
