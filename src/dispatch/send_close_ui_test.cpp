@@ -110,6 +110,7 @@ TEST(SendClose, ClosingTheWindowMidSendEndsAtOnceAndTheRecordHoldsEverySentMessa
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - closed);
   EXPECT_EQ(status, 0) << platform::testing::read_file(harness.output);
   EXPECT_LT(took.count(), 1000);
+  RecordProperty("exit_ms", static_cast<int>(took.count()));
 
   // Every send key pressed before the close is in the record; nothing more.
   std::vector<std::string> pressed;
