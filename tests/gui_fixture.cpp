@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <thread>
 
 #include "analysis/segmentacion.h"
 #include "campaign/audiencia.h"
@@ -74,10 +75,79 @@ Status FakeBrowser::open(const std::string& url) {
   return Ok{};
 }
 
-Entrega FakeDelivery::enviar(const std::string& /*numero*/, const std::string& /*mensaje*/,
-                             int /*espera_segundos*/, bool /*cerrar_pestana*/,
-                             int /*cierre_segundos*/, Sleeper& /*sleeper*/) {
+Entrega FakeDelivery::enviar(const std::string& numero, const std::string& mensaje,
+                             int espera_segundos, bool cerrar_pestana, int cierre_segundos,
+                             Sleeper& sleeper) {
+  if (throw_unknown) throw 42;
+  if (!sleeper.sleep(std::chrono::seconds(espera_segundos))) return Entrega::detenido();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!failures_.empty()) {
+      std::string error = failures_.front();
+      failures_.pop_front();
+      return Entrega::fallido(error);
+    }
+    sent_.push_back({numero, mensaje, espera_segundos, cierre_segundos, cerrar_pestana});
+  }
+  if (after_key) after_key(numero);
+  // Once the key is down the message counts as sent, stop or not.
+  if (cerrar_pestana) sleeper.sleep(std::chrono::seconds(cierre_segundos));
   return Entrega::enviado();
+}
+
+std::vector<FakeDelivery::Call> FakeDelivery::sent() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return sent_;
+}
+
+void FakeDelivery::fail_next(const std::string& error) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  failures_.push_back(error);
+}
+
+bool TestSleeper::sleep(std::chrono::milliseconds duration) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (stopped_) return false;
+  pauses_.push_back(static_cast<int>(duration.count() / 1000));
+  if (hold_at_ && pauses_.size() == *hold_at_) {
+    holding_ = true;
+    wake_.wait(lock, [this] { return stopped_; });
+    return false;
+  }
+  return true;
+}
+
+bool TestSleeper::stop_requested() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return stopped_;
+}
+
+void TestSleeper::request_stop() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopped_ = true;
+  }
+  wake_.notify_all();
+}
+
+std::vector<int> TestSleeper::pauses_seconds() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return pauses_;
+}
+
+bool TestSleeper::holding() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return holding_;
+}
+
+void LineCapture::add(const std::string& line) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  lines_.push_back(line);
+}
+
+std::vector<std::string> LineCapture::lines() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return lines_;
 }
 
 void TkTest::SetUp() {
@@ -116,8 +186,21 @@ void AppTest::build_app(DateTime now) {
   }
   clock_.set(now);
   dialogs_ = std::make_unique<DialogStandIns>(*tk_);
-  app::Services services{&clock_, &browser_, &delivery_, &console_,
-                         [this](std::chrono::milliseconds d) { pauses_ms_.push_back(static_cast<int>(d.count())); }};
+  app::Services services{
+      .clock = &clock_,
+      .browser = &browser_,
+      .delivery = &delivery_,
+      .console = &console_,
+      .pause = [this](std::chrono::milliseconds d) {
+        pauses_ms_.push_back(static_cast<int>(d.count()));
+      },
+      .worker_console = [this](const std::string& line) { worker_console_.add(line); },
+      .make_sleeper = [this] {
+        sleepers_.push_back(std::make_shared<TestSleeper>(hold_at_pause_));
+        return sleepers_.back();
+      },
+      .carpeta_envios = records_.path().string(),
+  };
   app_ = std::make_unique<app::RetentionFidelityApp>(*tk_, services);
 }
 
@@ -161,6 +244,17 @@ std::vector<std::vector<std::string>> AppTest::table_rows() {
     rows.push_back(tk_->split_list(tk_->call({tree, "item", item, "-values"})));
   }
   return rows;
+}
+
+bool AppTest::pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    if (!Tcl_DoOneEvent(TCL_DONT_WAIT | TCL_ALL_EVENTS)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  return true;
 }
 
 void AppTest::screenshot(const std::string& name) {

@@ -47,7 +47,14 @@ RetentionFidelityApp::RetentionFidelityApp(tk::Interp& interp, Services svc)
   actualizar_boton_envio();
 }
 
-RetentionFidelityApp::~RetentionFidelityApp() = default;
+RetentionFidelityApp::~RetentionFidelityApp() {
+  // A send still running must not outlive the object it reports to: stop it
+  // and wait for its worker (its pauses end at once on a stop).
+  if (envio_) {
+    envio_->sleeper->request_stop();
+    if (envio_->worker.joinable()) envio_->worker.join();
+  }
+}
 
 std::ostream& RetentionFidelityApp::console() {
   return services.console ? *services.console : std::cout;

@@ -25,6 +25,9 @@
 #include "analysis/cliente.h"
 #include "analysis/segment_counts.h"
 #include "base/clock.h"
+#include "dispatch/distribucion.h"
+#include "dispatch/envio_en_curso.h"
+#include "dispatch/envio_whatsapp.h"
 #include "dispatch/numeros_restringidos.h"
 #include "platform/tk/interp.h"
 #include "platform/tk/observable.h"
@@ -51,6 +54,17 @@ struct Services {
   std::ostream* console = nullptr;  // standard output in the real program
   // Blocks the GUI thread (the analysis run's progress steps). Tests record instead.
   std::function<void(std::chrono::milliseconds)> pause;
+  // The sends: `clock` and `delivery` are also used from a send's worker,
+  // one send at a time, and must outlive the application object.
+  // One whole console line of the delivery worker, without its line break;
+  // called on the worker. Empty: standard output, a line at a time.
+  std::function<void(const std::string&)> worker_console;
+  // Makes the sleeper of one send's worker, through which a send is stopped.
+  // Empty: a real InterruptibleSleeper. Tests record the pauses instead.
+  std::function<std::shared_ptr<StoppableSleeper>()> make_sleeper;
+  // Where the send records go (platform::carpeta_envios_predeterminada() in
+  // the real program). Empty: no record can be made, so no send starts.
+  std::string carpeta_envios;
 };
 
 // The public address of the WhatsApp Web client.
@@ -146,6 +160,35 @@ class RetentionFidelityApp {
   void actualizar_estado_sesion();
   bool verificar_disponibilidad_envio();
 
+  // ---- Dispatch (the send) --------------------------------------------------
+  // Command of the send button: checks, selection, confirmations, report, and
+  // the start of the worker. Refuses a second send while one is in progress.
+  void enviar_whatsapp();
+  // The worker's task: the delivery run of one send, its record kept as it
+  // goes, and the result posted back to the GUI thread. Runs on the worker
+  // and touches nothing of the application object off the GUI thread.
+  struct TareaEnvio;
+  static void ejecutar_envio(TareaEnvio tarea);
+  // Shows a send's result: the statistics, the errors, or a stopped send's counts.
+  void mostrar_resultado_envio(const ResultadoEnvio& resultado, int64_t procesados,
+                               int64_t excluidos, const std::string& ruta_registro = {});
+  // The distribution window (modal): the percentages accepted, or no value
+  // when the user cancelled or closed it.
+  std::optional<PorcentajesDistribucion> mostrar_ventana_distribucion(int64_t total_disponibles);
+  std::optional<PorcentajesDistribucion> calcular_distribucion_automatica(
+      int64_t total_disponibles) const;
+  // Command of "⏹️ Detener envío": the send stops within a second.
+  void detener_envio();
+  bool envio_en_curso() const { return envio_ != nullptr; }
+  // At the end of the program: stops a send in progress and waits at most
+  // `limit` for its worker to note what it had sent.
+  void stop_send_and_wait(std::chrono::milliseconds limit);
+
+  // ---- Reports ---------------------------------------------------------------
+  // Opens a new, non-modal report window of a send's recipients and returns.
+  void generar_informe(const std::vector<std::string>& telefonos, const std::string& mensaje,
+                       const std::vector<Cliente>& df_clientes_info);
+
   // ---- State (fields keep the product's names) ------------------------------
   tk::Interp& tk;
   Services services;
@@ -218,6 +261,10 @@ class RetentionFidelityApp {
   std::string estrategia_combo, descripcion_label;
   std::string chk_activos, chk_recurrentes, chk_inactivos, chk_premium;
   std::string main_btn, verify_btn, message_text, chk_personalizar, entry_empresa;
+  // The send's progress in the campaign card, shown only while a send runs.
+  std::string progreso_envio_frame, progreso_envio_label, progreso_envio_bar;
+  std::string registro_envio_label, detener_btn;
+  std::string ventana_distribucion;  // the distribution window while open
   std::map<std::string, std::string> sliders;        // "activos_min" -> slider path
   std::map<std::string, std::string> slider_labels;  // "activos_min" -> label path
 
@@ -274,6 +321,27 @@ class RetentionFidelityApp {
                             const std::string& initial_file);
   tk::IntVar* range_var(Segmento segmento, bool maximum) const;
   void on_range_changed();
+
+  // The send flow after the user's click, once no other send is in progress.
+  void run_send_flow();
+  // Creates the record and starts the worker; false (after an error box)
+  // when the record cannot be made.
+  bool iniciar_envio(std::vector<std::string> telefonos, std::vector<std::string> mensajes,
+                     int64_t excluidos);
+  // On the GUI thread, posted by the worker.
+  void mostrar_progreso_envio(const ProgresoEnvio& progreso);
+  void terminar_envio(const ResultadoEnvio& resultado,
+                      const std::optional<std::string>& error_registro,
+                      const std::vector<std::string>& sin_registrar);
+  void fallo_tarea_envio(const std::string& error);
+  // Ends the send on the GUI side: joins the worker, hides the progress.
+  std::unique_ptr<EnvioEnCurso> cerrar_envio();
+  void build_send_progress(const std::string& card);
+  std::unique_ptr<EnvioEnCurso> envio_;  // the send in progress, if any
+  bool flujo_envio_abierto_ = false;     // the send flow is on the stack
+  // Closures posted to the GUI thread hold this weakly: once the object is
+  // gone, they do nothing.
+  std::shared_ptr<int> vida_ = std::make_shared<int>(0);
 };
 
 }  // namespace vt::app

@@ -34,6 +34,7 @@ void RetentionFidelityApp::create_campaign_section_mejorada(const std::string& p
   build_personalisation_panel(config_main_frame);
   build_message_panel(config_main_frame);
   build_action_row(section_frame);
+  build_send_progress(section_frame);
 
   schedule_first_slider_report();
 }

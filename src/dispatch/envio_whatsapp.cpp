@@ -34,11 +34,11 @@ class Envio {
   void linea(const std::string& texto) const {
     if (e_.consola) e_.consola(texto);
   }
-  void progreso(int64_t posicion, int64_t siguiente) const {
+  // `pausa` is the pause about to start before the message at `siguiente`.
+  void progreso(int64_t posicion, int64_t siguiente, int64_t pausa = 0) const {
     if (!e_.progreso) return;
-    const int64_t inicial = posicion == 0 ? kPausaInicialSegundos : 0;
     e_.progreso({posicion, total_, r_.sent, r_.failed,
-                 inicial + segundos_restantes(siguiente, total_)});
+                 pausa + segundos_restantes(siguiente, total_)});
   }
   void fallo(const std::string& telefono, const std::string& error, const std::string& prefijo) {
     linea(prefijo + " " + error);
@@ -118,7 +118,7 @@ bool Envio::enviar_uno(int64_t k, const Destino& destino) {
 
   if (entrega.estado == Entrega::Estado::kFallido) {
     fallo(telefono, "Error con " + destino.numero + ": " + entrega.error, "❌");
-    progreso(k, k + 1);
+    progreso(k, k + 1, kPausaTrasErrorSegundos);
     linea("⏳ Esperando " + std::to_string(kPausaTrasErrorSegundos) +
           " segundos debido a error...");
     return e_.sleeper->sleep(std::chrono::seconds(kPausaTrasErrorSegundos));
@@ -128,7 +128,7 @@ bool Envio::enviar_uno(int64_t k, const Destino& destino) {
   if (e_.enviado) e_.enviado(telefono);
   linea("✅ Enviado exitosamente");
   if (!entrega.advertencia.empty()) linea("⚠️ " + entrega.advertencia);
-  progreso(k, k + 1);
+  progreso(k, k + 1, k < total_ ? ritmo.pausa_segundos : 0);
   if (k < total_) {
     linea("⏳ Esperando " + std::to_string(ritmo.pausa_segundos) + " segundos...");
     return e_.sleeper->sleep(std::chrono::seconds(ritmo.pausa_segundos));
@@ -184,7 +184,7 @@ ResultadoEnvio Envio::run() {
     // missing message fails the run before anything is sent.
     for (const Destino& d : destinos) mensaje_de(d.posicion);
 
-    progreso(0, 1);
+    progreso(0, 1, kPausaInicialSegundos);
     linea("⏳ Esperando " + std::to_string(kPausaInicialSegundos) +
           " segundos antes de iniciar...");
     bool sigue = e_.sleeper->sleep(std::chrono::seconds(kPausaInicialSegundos));

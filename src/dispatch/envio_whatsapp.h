@@ -38,7 +38,8 @@ struct ProgresoEnvio {
   int64_t total = 0;     // usable numbers
   int64_t enviados = 0;
   int64_t fallidos = 0;  // unusable numbers included
-  int64_t segundos_restantes = 0;  // by the fixed pacing, failures not foreseen
+  int64_t segundos_restantes = 0;  // by the fixed pacing, a pause already due included;
+                                   // failures not foreseen
 };
 
 // The waits of the number at position k (1-based) among the numbers to send.

@@ -230,6 +230,11 @@ TEST_F(EnvioWhatsapp, ProgressCountsDownTheFixedPacing) {
   EXPECT_EQ(progress.front().total, 2);
   EXPECT_EQ(progress.front().fallidos, 1);
   EXPECT_EQ(progress.front().segundos_restantes, 5 + 45 + 10 + 30 + 40 + 8);
+  // Once the first message is out, the pause after it is still to come.
+  const auto after_first = std::find_if(progress.begin(), progress.end(),
+                                        [](const ProgresoEnvio& p) { return p.enviados == 1; });
+  ASSERT_NE(after_first, progress.end());
+  EXPECT_EQ(after_first->segundos_restantes, 30 + 40 + 8);
   EXPECT_EQ(progress.back().posicion, 2);
   EXPECT_EQ(progress.back().enviados, 2);
   EXPECT_EQ(progress.back().segundos_restantes, 0);
