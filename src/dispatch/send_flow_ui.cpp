@@ -8,7 +8,6 @@
 
 #include "base/text.h"
 #include "campaign/boton_envio.h"
-#include "campaign/filtros_campana.h"
 #include "campaign/plantillas_mensaje.h"
 #include "campaign/seleccion_campana.h"
 #include "dispatch/franjas_horarias.h"
@@ -71,20 +70,15 @@ void RetentionFidelityApp::run_send_flow() {
   base = replace_all(base, kPlaceholderEmpresa, var_nombre_empresa->get());
 
   // 3 and 4. The ticked segments, and their customers within the ranges.
-  const FiltrosCampana filtros = filtros_actuales();
+  const std::array<bool, 4> ticks = {var_activos->get(), var_recurrentes->get(),
+                                     var_inactivos->get(), var_premium->get()};
   ResumenEnvio resumen;
   for (Segmento s : kSegmentos) {
-    if (filtros.ticks[indice(s)]) resumen.segmentos.emplace_back(segmento_nombre(s));
+    if (ticks[indice(s)]) resumen.segmentos.emplace_back(segmento_nombre(s));
   }
   std::vector<uint32_t> filas;
   if (df_clientes && df_clientes->segmentado) {
-    std::vector<uint32_t> de_segmentos;
-    for (size_t i = 0; i < df_clientes->size(); ++i) {
-      if (filtros.ticks[indice(df_clientes->rows[i].Segmento_)]) {
-        de_segmentos.push_back(static_cast<uint32_t>(i));
-      }
-    }
-    filas = aplicar_filtros_compras(*df_clientes, de_segmentos, filtros);
+    filas = aplicar_filtros_compras(filas_segmentos_marcados(*df_clientes, ticks));
   }
   if (filas.empty()) {
     show_message("warning", "Advertencia",
