@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,7 @@
 namespace vt {
 struct PurchaseTable;
 struct FiltrosCampana;
+struct BorradorCampana;
 class AudienceIndex;
 class CustomerSearchIndex;
 class DeliveryFacility;
@@ -125,6 +127,21 @@ class RetentionFidelityApp {
   void verificar_sesion_activa();
   void actualizar_estado_sesion();
   bool verificar_disponibilidad_envio();
+
+  // ---- Reports and files ----------------------------------------------------
+  void descargar_informe_actual();
+  // Asks for the file and writes the text report of the audience `filas`
+  // (rows of df_clientes, in audience order; `telefonos` their phones).
+  void generar_informe_simple(const std::vector<std::string>& telefonos,
+                              const std::string& mensaje, std::span<const uint32_t> filas);
+  void descargar_lista_numeros_actual();
+  // Asks for the file and writes the numbers workbook; reports the outcome
+  // itself and returns whether the workbook was saved.
+  bool descargar_plantilla_numeros(const std::vector<std::string>& telefonos,
+                                   std::span<const uint32_t> filas, const std::string& mensaje);
+  void guardar_borrador();
+  // Restores the campaign settings from a draft file, all or nothing.
+  void abrir_borrador();
 
   // ---- State (fields keep the product's names) ------------------------------
   tk::Interp& tk;
@@ -245,6 +262,14 @@ class RetentionFidelityApp {
                             const std::string& initial_file);
   tk::IntVar* range_var(Segmento segmento, bool maximum) const;
   void on_range_changed();
+  // The recipients the saved files list: rows of df_clientes in selection order.
+  std::vector<uint32_t> audiencia_para_archivos();
+  // The message box's text without white space at its ends.
+  std::string mensaje_recortado_actual() const;
+  // The campaign settings as a draft holds them; fecha_creacion left empty.
+  BorradorCampana borrador_actual() const;
+  // Puts a checked draft's settings in place through the widgets' own paths.
+  void restaurar_borrador(const BorradorCampana& borrador);
 };
 
 }  // namespace vt::app
