@@ -1,7 +1,8 @@
 // The application object: owns the whole state, the widgets and every
 // operation of the panel. Its methods are thin: they read widgets and
 // observable values, call the core, and write widgets. They are split over
-// files by subsystem (app/, intake/, analysis/, views/, campaign/, dispatch/).
+// files by subsystem (app/, intake/, analysis/, views/, campaign/, dispatch/,
+// reports/).
 //
 // Thread: constructed, used and destroyed on the GUI thread only. The Tcl
 // interpreter, the clock and the services outlive the object.

@@ -46,7 +46,12 @@ class Lector {
     Result<const json*> m = miembro(clave);
     if (!m) return m.error();
     if (!(*m)->is_string()) return tipo_erroneo(clave, "un texto");
-    return (*m)->get<std::string>();
+    std::string valor = (*m)->get<std::string>();
+    // No text box or entry can hold one: a text box would cut the text there.
+    if (valor.find('\0') != std::string::npos) {
+      return make_error("el campo \"" + nombre(clave) + "\" contiene un carácter nulo");
+    }
+    return valor;
   }
   Result<bool> booleano(std::string_view clave) const {
     Result<const json*> m = miembro(clave);

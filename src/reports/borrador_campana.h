@@ -46,8 +46,8 @@ Result<std::string> escribir_borrador(const BorradorCampana& borrador,
 
 // Reads and checks a draft, all or nothing: broken JSON, a missing member or
 // one of the wrong type, an unknown strategy, a range value outside its
-// slider's bounds, or a message over kLargoMaximoMensajeBorrador characters is
-// an error saying so in Spanish. Members it does not know are ignored. The
+// slider's bounds, a text holding a null character, or a message over
+// kLargoMaximoMensajeBorrador characters is an error saying so in Spanish. Members it does not know are ignored. The
 // size limit is the caller's to apply before reading the file.
 Result<BorradorCampana> leer_borrador(std::string_view texto);
 

@@ -103,9 +103,11 @@ TEST(BorradorCampana, TheLongestMessageIsAccepted) {
 std::string cambiado(const std::string& viejo, const std::string& nuevo) {
   std::string texto = kEjemploEscrito;
   const size_t at = texto.find(viejo);
-  if (at == std::string::npos) ADD_FAILURE() << viejo;
-  else texto.replace(at, viejo.size(), nuevo);
-  return texto;
+  if (at == std::string::npos) {
+    ADD_FAILURE() << viejo;
+    return texto;
+  }
+  return texto.replace(at, viejo.size(), nuevo);
 }
 
 TEST(BorradorCampana, HostileDraftsAreRefusedWithTheirReason) {
@@ -139,8 +141,7 @@ TEST(BorradorCampana, HostileDraftsAreRefusedWithTheirReason) {
        "el campo \"segmentos_activos.recurrentes\" debe ser verdadero o falso"},
       {cambiado("\"activos\": false", "\"activos\": 0"),
        "el campo \"segmentos_activos.activos\" debe ser verdadero o falso"},
-      {cambiado("\"personalizar\": true,", ""),
-       "falta el campo \"personalizacion.personalizar\""},
+      {cambiado("\"personalizar\": true,", ""), "falta el campo \"personalizacion.personalizar\""},
       {cambiado("\"Café \\\"La Ñapa\\\"\"", "null"),
        "el campo \"personalizacion.nombre_empresa\" debe ser un texto"},
       {cambiado("\"activos_min\": 5", "\"activos_min\": 5.0"),
@@ -169,6 +170,9 @@ TEST(BorradorCampana, HostileDraftsAreRefusedWithTheirReason) {
        "el mensaje supera los 100.000 caracteres"},
       {cambiado("\"¡Hola [Nombre]! 👋\\nRuta C:\\\\ofertas\\tfin\"", "[\"hola\"]"),
        "el campo \"mensaje\" debe ser un texto"},
+      {cambiado("Ruta C:", "Ruta \\u0000C:"), "el campo \"mensaje\" contiene un carácter nulo"},
+      {cambiado("La Ñapa", "La \\u0000Ñapa"),
+       "el campo \"personalizacion.nombre_empresa\" contiene un carácter nulo"},
       {cambiado(",\n  \"fecha_creacion\": \"2024-03-05 14:30:07\"", ""),
        "falta el campo \"fecha_creacion\""},
   };

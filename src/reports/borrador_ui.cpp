@@ -37,8 +37,8 @@ void RetentionFidelityApp::guardar_borrador() {
     const DateTime ahora = services.clock->now();
     BorradorCampana borrador = borrador_actual();
     borrador.fecha_creacion = fecha_creacion_borrador(ahora);
-    const std::string path =
-        ask_save_file("Guardar borrador", ".json", json_file_types(), nombre_sugerido_borrador(ahora));
+    const std::string path = ask_save_file("Guardar borrador", ".json", json_file_types(),
+                                           nombre_sugerido_borrador(ahora));
     if (path.empty()) return;
     Result<std::string> texto = escribir_borrador(borrador);
     Status written = texto ? platform::write_text_file_atomically(path, *texto) : texto.error();

@@ -8,7 +8,9 @@
 namespace vt {
 namespace {
 
-std::string blanks(size_t n) { return std::string(n, ' '); }
+std::string blanks(size_t n) {
+  return std::string(n, ' ');
+}
 
 Cliente cliente(std::string telefono, std::string nombre, Segmento segmento, int64_t compras,
                 int score) {
@@ -48,8 +50,8 @@ TEST(InformeClientes, WholeReport) {
   tabla.segmentado = true;
   tabla.rows = {
       cliente("3001112233", "Ana Pérez", Segmento::kActivos, 3, 71),
-      cliente("3002223344", "Bartolomé de las Casas y Rodríguez-Villalobos", Segmento::kPremium,
-              12, 98),
+      cliente("3002223344", "Bartolomé de las Casas y Rodríguez-Villalobos", Segmento::kPremium, 12,
+              98),
       cliente("+573003334455", "Lucía 🌸", Segmento::kInactivos, 1, 5),
   };
   // Audience order differs from table order; unticked Recurrentes is left out.
@@ -59,6 +61,8 @@ TEST(InformeClientes, WholeReport) {
       *DateTime::from_civil(2024, 3, 5, 9, 7, 59), "\n");
 
   const std::string iguales(60, '='), guiones(60, '-');
+  // One line of the report per line here.
+  // clang-format off
   const std::string esperado =
       iguales + "\n" +
       "INFORME DE CLIENTES FILTRADOS\n" +
@@ -87,6 +91,7 @@ TEST(InformeClientes, WholeReport) {
       "3" + blanks(4) + " Bartolomé de las Casas y Rodríguez-Villalobos 3002223344" + blanks(5) +
       " Premium" + blanks(5) + " 12" + blanks(6) + " 98" + blanks(8) + "\n" +
       iguales + "\n";
+  // clang-format on
   EXPECT_EQ(texto, esperado);
 }
 

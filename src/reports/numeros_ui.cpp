@@ -53,10 +53,9 @@ bool RetentionFidelityApp::descargar_plantilla_numeros(const std::vector<std::st
   try {
     const std::string nombre_archivo =
         nombre_sugerido_numeros(services.clock->now(), titulo_oferta(mensaje));
-    const std::string path =
-        ask_save_file("Guardar plantilla de números", ".xlsx",
-                      {tk::list({"Excel files", "*.xlsx"}), tk::list({"All files", "*.*"})},
-                      nombre_archivo);
+    const std::string path = ask_save_file(
+        "Guardar plantilla de números", ".xlsx",
+        {tk::list({"Excel files", "*.xlsx"}), tk::list({"All files", "*.*"})}, nombre_archivo);
     if (path.empty()) return false;
     // Both sheets in one atomic pass: the file is never left with one of them.
     const Status written =

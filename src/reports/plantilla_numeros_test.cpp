@@ -15,7 +15,8 @@ TEST(PlantillaNumeros, OfferTitle) {
     std::string titulo;
   } cases[] = {
       // Cut to 30 first, then the colon and the slash go: the double blank stays.
-      {"Oferta: 2x1 / DESCUENTO especial hasta el 30 de junio\nmás", "Oferta 2x1  DESCUENTO especi"},
+      {"Oferta: 2x1 / DESCUENTO especial hasta el 30 de junio\nmás",
+       "Oferta 2x1  DESCUENTO especi"},
       {"¡Hola Ana!\nHoy 20% de descuento en todo", "Hoy 20% de descuento en todo"},
       {"Gran descuento", "Gran descuento"},
       {"  \t Super DesCuEnTo  \r", "Super DesCuEnTo"},
@@ -36,8 +37,9 @@ TEST(PlantillaNumeros, OfferTitle) {
 }
 
 TEST(PlantillaNumeros, SuggestedName) {
-  EXPECT_EQ(nombre_sugerido_numeros(*DateTime::from_civil(2024, 3, 5, 14, 30, 12),
-                                    titulo_oferta("Oferta: 2x1 / DESCUENTO especial hasta el 30 de junio")),
+  EXPECT_EQ(nombre_sugerido_numeros(
+                *DateTime::from_civil(2024, 3, 5, 14, 30, 12),
+                titulo_oferta("Oferta: 2x1 / DESCUENTO especial hasta el 30 de junio")),
             "20240305_1430_Oferta 2x1  DESCUENTO especi.xlsx");
   EXPECT_EQ(nombre_sugerido_numeros(*DateTime::from_civil(2024, 12, 31, 9, 5), "Hoy 20% off"),
             "20241231_0905_Hoy 20% off.xlsx");
