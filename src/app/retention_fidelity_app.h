@@ -1,7 +1,8 @@
 // The application object: owns the whole state, the widgets and every
 // operation of the panel. Its methods are thin: they read widgets and
 // observable values, call the core, and write widgets. They are split over
-// files by subsystem (app/, intake/, analysis/, views/, campaign/, dispatch/).
+// files by subsystem (app/, intake/, analysis/, views/, campaign/, dispatch/,
+// reports/).
 //
 // Thread: constructed, used and destroyed on the GUI thread only. The Tcl
 // interpreter, the clock and the services outlive the object.
@@ -35,6 +36,7 @@
 namespace vt {
 struct PurchaseTable;
 struct FiltrosCampana;
+struct BorradorCampana;
 class AudienceIndex;
 class CustomerSearchIndex;
 class DeliveryFacility;
@@ -189,6 +191,21 @@ class RetentionFidelityApp {
   void generar_informe(const std::vector<std::string>& telefonos, const std::string& mensaje,
                        const std::vector<Cliente>& df_clientes_info);
 
+  // ---- Reports and files ----------------------------------------------------
+  void descargar_informe_actual();
+  // Asks for the file and writes the text report of the audience `filas`
+  // (rows of df_clientes, in audience order; `telefonos` their phones).
+  void generar_informe_simple(const std::vector<std::string>& telefonos,
+                              const std::string& mensaje, std::span<const uint32_t> filas);
+  void descargar_lista_numeros_actual();
+  // Asks for the file and writes the numbers workbook; reports the outcome
+  // itself and returns whether the workbook was saved.
+  bool descargar_plantilla_numeros(const std::vector<std::string>& telefonos,
+                                   std::span<const uint32_t> filas, const std::string& mensaje);
+  void guardar_borrador();
+  // Restores the campaign settings from a draft file, all or nothing.
+  void abrir_borrador();
+
   // ---- State (fields keep the product's names) ------------------------------
   tk::Interp& tk;
   Services services;
@@ -342,6 +359,13 @@ class RetentionFidelityApp {
   // Closures posted to the GUI thread hold this weakly: once the object is
   // gone, they do nothing.
   std::shared_ptr<int> vida_ = std::make_shared<int>(0);
+
+  // The message box's text without white space at its ends.
+  std::string mensaje_recortado_actual() const;
+  // The campaign settings as a draft holds them; fecha_creacion left empty.
+  BorradorCampana borrador_actual() const;
+  // Puts a checked draft's settings in place through the widgets' own paths.
+  void restaurar_borrador(const BorradorCampana& borrador);
 };
 
 }  // namespace vt::app
