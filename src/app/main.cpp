@@ -10,8 +10,12 @@
 #include "platform/system_clock.h"
 #include "platform/tk/interp.h"
 #include "platform/tk/tk_init.h"
+#include "platform/x11_connection.h"
 
 int main(int /*argc*/, char** argv) {
+  // Before Tk opens its display: the delivery worker talks to X on its own
+  // connection while Tk uses its one on this thread.
+  vt::platform::init_xlib_threads();
   Tcl_FindExecutable(argv[0]);
   std::string error;
   Tcl_Interp* raw = vt::tk::create_tk_interpreter(&error);
