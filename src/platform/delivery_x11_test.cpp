@@ -285,5 +285,23 @@ TEST_F(DeliveryX11Test, FocusWalkFindsTheTitledAncestorAndSurvivesAVanishedWindo
   EXPECT_EQ(std::count(names.begin(), names.end(), "vt_vanished_app"), 0);
 }
 
+TEST_F(DeliveryX11Test, FocusFollowingThePointerNamesTheWindowUnderIt) {
+  tk_->call({"toplevel", ".doc"});
+  tk_->call({"wm", "title", ".doc", kDocumento});
+  tk_->call({"wm", "geometry", ".doc", "200x100+300+300"});
+  ASSERT_TRUE(pump_until([&] { return tk_->call({"winfo", "viewable", ".doc"}) == "1"; }));
+  Display* d = x_->display();
+  XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
+  XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, 350, 350);
+  x_->sync_and_take_errors();
+  FocusedWindow under = focused_window(*x_);
+  EXPECT_EQ(under.kind, FocusedWindow::Kind::kTitled);
+  EXPECT_EQ(under.title, kDocumento);
+
+  XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, 1500, 1100);
+  x_->sync_and_take_errors();
+  EXPECT_EQ(focused_window(*x_).kind, FocusedWindow::Kind::kNone);
+}
+
 }  // namespace
 }  // namespace vt::platform

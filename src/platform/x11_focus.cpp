@@ -106,12 +106,24 @@ FocusedWindow titled_window(XConnection& connection, unsigned long start) {
 }
 
 FocusedWindow focused_window(XConnection& connection) {
+  Display* d = connection.display();
   Window focus = 0;
   int revert_to = 0;
-  XGetInputFocus(connection.display(), &focus, &revert_to);
-  // PointerRoot: keys go to whatever lies under the pointer. We cannot name
-  // that window with certainty, so it counts as no focused window.
-  if (focus == None || focus == PointerRoot) return {};
+  XGetInputFocus(d, &focus, &revert_to);
+  if (focus == None) return {};
+  if (focus == PointerRoot) {
+    // Focus follows the pointer (a desktop without a window manager): keys
+    // go to the top-level window under the pointer.
+    Window root = 0, child = 0;
+    int root_x = 0, root_y = 0, x = 0, y = 0;
+    unsigned int buttons = 0;
+    if (!XQueryPointer(d, DefaultRootWindow(d), &root, &child, &root_x, &root_y, &x, &y,
+                       &buttons) ||
+        child == None) {
+      return {};
+    }
+    focus = child;
+  }
   return titled_window(connection, focus);
 }
 

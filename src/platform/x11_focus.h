@@ -9,7 +9,7 @@ class XConnection;
 
 struct FocusedWindow {
   enum class Kind {
-    kNone,      // no window holds the focus (none, the root, or focus follows the pointer)
+    kNone,      // no window holds the focus (none, the root, nothing under the pointer)
     kUntitled,  // a window holds it, but neither it nor its ancestors carry a title
     kTitled,    // `title` is the title of the window, or of its nearest titled ancestor
     kVanished,  // the window was destroyed while we looked at it
@@ -19,8 +19,9 @@ struct FocusedWindow {
 };
 
 // The focused window, found with XGetInputFocus and walked up (XQueryTree) to
-// the first window carrying _NET_WM_NAME (UTF-8) or WM_NAME. Asks nothing of
-// the window manager, so it works on desktops without one.
+// the first window carrying _NET_WM_NAME (UTF-8) or WM_NAME. When the focus
+// follows the pointer (PointerRoot), the top-level window under the pointer.
+// Asks nothing of the window manager, so it works on desktops without one.
 FocusedWindow focused_window(XConnection& connection);
 
 // The same walk, starting from `window` (an X window id).
