@@ -5,11 +5,15 @@
 
 #include "platform/tk/interp.h"
 #include "platform/tk/tk_init.h"
+#include "platform/x11_connection.h"
 
 namespace vt::app {
 
 void run_program(const char* argv0, Services services,
                  const std::function<void(tk::Interp&, RetentionFidelityApp&)>& before_loop) {
+  // Before Tk opens its display: the delivery worker talks to X on its own
+  // connection while Tk uses its one on this thread.
+  platform::init_xlib_threads();
   Tcl_FindExecutable(argv0);
   std::string error;
   Tcl_Interp* raw = tk::create_tk_interpreter(&error);
