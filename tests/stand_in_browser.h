@@ -153,8 +153,7 @@ class StandInBrowser {
     }
     const auto deadline = std::chrono::steady_clock::now() + kTimeout;
     for (pid_t pid : open) {
-      // Reaped here, or by the kernel when SIGCHLD is ignored (the browser
-      // opener ignores it).
+      // Reaped here, or by the browser opener's own reaper.
       while (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0 &&
              std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
