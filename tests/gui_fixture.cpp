@@ -77,7 +77,7 @@ Status FakeBrowser::open(const std::string& url) {
 
 Entrega FakeDelivery::enviar(const std::string& numero, const std::string& mensaje,
                              int espera_segundos, bool cerrar_pestana, int cierre_segundos,
-                             Sleeper& sleeper) {
+                             Sleeper& sleeper, const std::function<void()>& al_pulsar_envio) {
   if (throw_unknown) throw 42;
   if (!sleeper.sleep(std::chrono::seconds(espera_segundos))) return Entrega::detenido();
   {
@@ -90,6 +90,7 @@ Entrega FakeDelivery::enviar(const std::string& numero, const std::string& mensa
     sent_.push_back({numero, mensaje, espera_segundos, cierre_segundos, cerrar_pestana});
   }
   if (after_key) after_key(numero);
+  al_pulsar_envio();
   // Once the key is down the message counts as sent, stop or not.
   if (cerrar_pestana) sleeper.sleep(std::chrono::seconds(cierre_segundos));
   return Entrega::enviado();

@@ -80,7 +80,8 @@ class FakeDelivery final : public DeliveryFacility {
   };
   bool available() override { return is_available; }
   Entrega enviar(const std::string& numero, const std::string& mensaje, int espera_segundos,
-                 bool cerrar_pestana, int cierre_segundos, Sleeper& sleeper) override;
+                 bool cerrar_pestana, int cierre_segundos, Sleeper& sleeper,
+                 const std::function<void()>& al_pulsar_envio) override;
   // The messages whose send key was pressed, in order.
   std::vector<Call> sent() const;
   // The next messages fail with these texts instead of being sent.

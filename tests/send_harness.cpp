@@ -55,7 +55,7 @@ class NotingDelivery final : public vt::DeliveryFacility {
   bool available() override { return true; }
   vt::Entrega enviar(const std::string& numero, const std::string& /*mensaje*/,
                      int espera_segundos, bool cerrar_pestana, int cierre_segundos,
-                     vt::Sleeper& sleeper) override {
+                     vt::Sleeper& sleeper, const std::function<void()>& al_pulsar_envio) override {
     if (!sleeper.sleep(std::chrono::seconds(espera_segundos))) return vt::Entrega::detenido();
     const std::string line = numero + "\n";
     const int fd = ::open(keys_file_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
@@ -63,6 +63,7 @@ class NotingDelivery final : public vt::DeliveryFacility {
       (void)!::write(fd, line.data(), line.size());
       ::close(fd);
     }
+    al_pulsar_envio();
     if (cerrar_pestana) sleeper.sleep(std::chrono::seconds(cierre_segundos));
     return vt::Entrega::enviado();
   }

@@ -79,6 +79,15 @@ inline std::optional<std::string> query_value(std::string_view url, std::string_
   }
 }
 
+// One stand-in window, put together from its log lines.
+struct StandInWindow {
+  pid_t pid = 0;
+  std::string address;
+  bool ready = false;
+  bool closed = false;
+  std::vector<std::string> keys;
+};
+
 class StandInBrowser {
  public:
   static constexpr std::chrono::milliseconds kTimeout{15000};
@@ -126,6 +135,25 @@ class StandInBrowser {
     return out;
   }
   std::vector<std::string> addresses() const { return texts("opened"); }
+  // The stand-ins in the order they opened, each with what it logged.
+  std::vector<StandInWindow> windows() const {
+    std::vector<StandInWindow> windows;
+    for (const StandInEvent& e : events()) {
+      if (e.kind == "opened") {
+        windows.push_back({e.pid, e.text, false, false, {}});
+        continue;
+      }
+      // The latest stand-in of that pid, should a pid come round again.
+      for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
+        if (w->pid != e.pid) continue;
+        if (e.kind == "ready") w->ready = true;
+        if (e.kind == "closed") w->closed = true;
+        if (e.kind == "key") w->keys.push_back(e.text);
+        break;
+      }
+    }
+    return windows;
+  }
   std::vector<std::string> keys() const { return texts("key"); }
   size_t count(std::string_view kind) const { return texts(kind).size(); }
 
