@@ -181,12 +181,15 @@ class StandInBrowser {
     }
     const auto deadline = std::chrono::steady_clock::now() + kTimeout;
     for (pid_t pid : open) {
-      // Reaped here, or by the browser opener's own reaper.
+      // Reaped here, or by the browser opener's own reaper. A stand-in
+      // started by another process (a harness that has ended) is reaped by
+      // whoever adopted it; as a zombie it holds no window any more.
       while (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0 &&
              std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
-      while (pid > 0 && ::kill(pid, 0) == 0 && std::chrono::steady_clock::now() < deadline) {
+      while (pid > 0 && ::kill(pid, 0) == 0 && !is_zombie(pid) &&
+             std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
     }
@@ -194,6 +197,15 @@ class StandInBrowser {
 
  private:
   static constexpr const char* kLogVariable = "VT_STAND_IN_BROWSER_LOG";
+
+  static bool is_zombie(pid_t pid) {
+    // /proc/<pid>/stat: "pid (name) state ...", the name possibly holding spaces.
+    const std::string stat =
+        platform::testing::read_file("/proc/" + std::to_string(pid) + "/stat");
+    const size_t name_end = stat.rfind(')');
+    return name_end != std::string::npos && name_end + 2 < stat.size() &&
+           stat[name_end + 2] == 'Z';
+  }
 
   static std::string unescape(std::string_view text) {
     std::string out;
