@@ -20,8 +20,7 @@ namespace {
 
 // Waits for the one child `pid` on a thread of its own, so that it leaves no
 // zombie. The process's signal dispositions stay as they are: ignoring
-// SIGCHLD would break every other waitpid in the process, and the browser
-// started through xdg-open would inherit the ignored signal.
+// SIGCHLD would break every other waitpid in the process.
 void reap_in_background(pid_t pid) {
   try {
     std::thread([pid] {
