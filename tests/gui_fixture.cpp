@@ -195,6 +195,8 @@ void AppTest::build_app(DateTime now) {
     TkTest::SetUp();
   }
   clock_.set(now);
+  // As the program starts: sizes in the window follow this scaling.
+  tk_->call({"tk", "scaling", 1.25});
   dialogs_ = std::make_unique<DialogStandIns>(*tk_);
   app::Services services{
       .clock = &clock_,
@@ -231,6 +233,24 @@ std::string AppTest::find_by_text(const std::string& top, const std::string& tex
     if (!found.empty()) return found;
   }
   return {};
+}
+
+bool AppTest::inside_window(const std::string& window, const std::string& text) {
+  const std::string widget = find_by_text(window, text);
+  if (widget.empty()) return false;
+  auto number = [&](const char* what, const std::string& path) {
+    return std::stoi(tk_->call({"winfo", what, path}));
+  };
+  // A widget that found no room is unmapped or squeezed below its request.
+  tk_->update();
+  return number("viewable", widget) == 1 &&
+         number("height", widget) >= number("reqheight", widget) &&
+         number("rootx", widget) >= number("rootx", window) &&
+         number("rooty", widget) >= number("rooty", window) &&
+         number("rootx", widget) + number("width", widget) <=
+             number("rootx", window) + number("width", window) &&
+         number("rooty", widget) + number("height", widget) <=
+             number("rooty", window) + number("height", window);
 }
 
 void AppTest::when_idle(std::function<void()> action) {

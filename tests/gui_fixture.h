@@ -165,6 +165,9 @@ class AppTest : public TkTest {
   std::string text_of(const std::string& widget);
   // The first widget under `top` (depth first) whose -text is `text`; "" if none.
   std::string find_by_text(const std::string& top, const std::string& text);
+  // Whether the widget under `window` whose text is `text` is shown whole,
+  // inside the window's own area (not cut off by the window's size).
+  bool inside_window(const std::string& window, const std::string& text);
   // Runs `action` from the event loop as soon as the application waits
   // (a modal window's nested loop, say).
   void when_idle(std::function<void()> action);

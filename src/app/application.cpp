@@ -1,6 +1,7 @@
 // Construction of the application object, the main window and its scrolling page.
 #include "app/retention_fidelity_app.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "campaign/audiencia.h"
@@ -72,6 +73,21 @@ void RetentionFidelityApp::center_window() {
   tk.call({"wm", "geometry", root,
            std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) +
                "+" + std::to_string(y)});
+}
+
+void RetentionFidelityApp::place_child_window(const std::string& window, int width, int height) {
+  tk.update_idletasks();
+  // The sizes are the design's at the usual scaling; larger fonts or a
+  // larger scaling must not push the buttons out of sight.
+  width = std::max(width, std::stoi(tk.call({"winfo", "reqwidth", window})));
+  height = std::max(height, std::stoi(tk.call({"winfo", "reqheight", window})));
+  const int x = std::stoi(tk.call({"winfo", "x", root})) +
+                std::stoi(tk.call({"winfo", "width", root})) / 2 - width / 2;
+  const int y = std::stoi(tk.call({"winfo", "y", root})) +
+                std::stoi(tk.call({"winfo", "height", root})) / 2 - height / 2;
+  tk.call({"wm", "geometry", window,
+           std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" +
+               std::to_string(y)});
 }
 
 void RetentionFidelityApp::create_widgets() {

@@ -83,6 +83,9 @@ class RetentionFidelityApp {
   // ---- Start-up and main window -------------------------------------------
   void create_widgets();
   void center_window();
+  // Gives a child window its size (larger when its content asks for more, so
+  // no button is ever cut off) and centres it on the main window.
+  void place_child_window(const std::string& window, int width, int height);
   void configure_canvas(int width);
   void on_mousewheel(int delta);
   void on_mousewheel_linux(int button);

@@ -18,12 +18,6 @@ std::optional<PorcentajesDistribucion> RetentionFidelityApp::mostrar_ventana_dis
   ventana_distribucion = window;
   tk.call({"wm", "title", window, "Distribución de 100 Clientes"});
   tk.call({"wm", "transient", window, root});
-  tk.update_idletasks();
-  const int x = std::stoi(tk.call({"winfo", "x", root})) +
-                std::stoi(tk.call({"winfo", "width", root})) / 2 - 250;
-  const int y = std::stoi(tk.call({"winfo", "y", root})) +
-                std::stoi(tk.call({"winfo", "height", root})) / 2 - 200;
-  tk.call({"wm", "geometry", window, "500x400+" + std::to_string(x) + "+" + std::to_string(y)});
 
   tk::pack(tk, tk::create(tk, "ttk::label", window,
                           {"-text", "⚖️ DISTRIBUCIÓN DE 100 CLIENTES", "-style", "Header.TLabel"}),
@@ -118,6 +112,7 @@ std::optional<PorcentajesDistribucion> RetentionFidelityApp::mostrar_ventana_dis
            {"-side", "left"});
   tk.call({"wm", "protocol", window, "WM_DELETE_WINDOW", cancelar});
 
+  place_child_window(window, 500, 400);
   tk.try_call({"grab", "set", window});
   tk.call({"tkwait", "window", window});
   for (const std::string& command : {automatica, aceptar, cancelar}) tk.delete_command(command);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "campaign/campaign_ui_test_util.h"
 #include "gui_fixture.h"
 #include "platform/tk/widgets.h"
@@ -48,6 +50,7 @@ class DistributionWindowTest : public AppTest {
 
 TEST_F(DistributionWindowTest, LayoutAndTheDefaultsOfFourTicks) {
   std::string title, geometry, transient, topmost, grab;
+  bool buttons_inside = false;
   bool has_premium_row = false;
   std::string available;
   const auto result = open_and(250, [&](const std::string& w) {
@@ -59,6 +62,7 @@ TEST_F(DistributionWindowTest, LayoutAndTheDefaultsOfFourTicks) {
     grab = tk_->call({"grab", "current"});
     has_premium_row = !find_by_text(w, "Premium:").empty();
     available = find_by_text(w, "📊 Clientes disponibles: 250");
+    buttons_inside = inside_window(w, "✅ Aceptar distribución") && inside_window(w, "❌ Cancelar");
     press(w, "✅ Aceptar distribución");
   });
   ASSERT_TRUE(result);
@@ -68,8 +72,14 @@ TEST_F(DistributionWindowTest, LayoutAndTheDefaultsOfFourTicks) {
   const int root_y = std::stoi(tk_->call({"winfo", "y", "."}));
   const int root_w = std::stoi(tk_->call({"winfo", "width", "."}));
   const int root_h = std::stoi(tk_->call({"winfo", "height", "."}));
-  EXPECT_EQ(geometry, "500x400+" + std::to_string(root_x + root_w / 2 - 250) + "+" +
-                          std::to_string(root_y + root_h / 2 - 200));
+  // At least its design size, larger when its content needs it, and centred.
+  int w = 0, h = 0, x = 0, y = 0;
+  ASSERT_EQ(std::sscanf(geometry.c_str(), "%dx%d+%d+%d", &w, &h, &x, &y), 4) << geometry;
+  EXPECT_GE(w, 500);
+  EXPECT_GE(h, 400);
+  EXPECT_EQ(x, root_x + root_w / 2 - w / 2);
+  EXPECT_EQ(y, root_y + root_h / 2 - h / 2);
+  EXPECT_TRUE(buttons_inside);
   EXPECT_EQ(transient, ".");
   EXPECT_EQ(topmost, "0");
   EXPECT_FALSE(grab.empty());  // modal

@@ -10,13 +10,6 @@ bool RetentionFidelityApp::mostrar_ventana_franja_horaria(const std::string& men
   ventana_franja = window;
   tk.call({"wm", "title", window, "⚠️ Advertencia de Franja Horaria"});
   tk.call({"wm", "transient", window, root});
-  tk.update_idletasks();
-  const int x = std::stoi(tk.call({"winfo", "x", root})) +
-                std::stoi(tk.call({"winfo", "width", root})) / 2 - 300;
-  const int y = std::stoi(tk.call({"winfo", "y", root})) +
-                std::stoi(tk.call({"winfo", "height", root})) / 2 - 250;
-  tk.call({"wm", "geometry", window,
-           "600x500+" + std::to_string(x) + "+" + std::to_string(y)});
 
   tk::pack(tk, tk::create(tk, "ttk::label", window,
                           {"-text", "⏰ FRANJA HORARIA NO RECOMENDADA", "-style", "Header.TLabel"}),
@@ -70,6 +63,7 @@ bool RetentionFidelityApp::mostrar_ventana_franja_horaria(const std::string& men
            {"-side", "left"});
   tk.call({"wm", "protocol", window, "WM_DELETE_WINDOW", close});
 
+  place_child_window(window, 600, 500);
   // Kept above the main window by being transient to it; never above other programs.
   tk.try_call({"grab", "set", window});
   tk.call({"tkwait", "window", window});

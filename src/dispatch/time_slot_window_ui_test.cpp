@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "gui_fixture.h"
 #include "platform/tk/widgets.h"
 
@@ -45,11 +47,14 @@ TEST_F(TimeSlotWindowTest, LayoutAndTheCheckBoxOutliveTheWindow) {
     return tk_->call(words);
   });
   std::string title, geometry, text, transient_for;
+  bool buttons_inside = false;
   EXPECT_FALSE(open_and([&](const std::string& w) {
     tk_->update();
     title = tk_->call({"wm", "title", w});
     geometry = tk_->call({"wm", "geometry", w});
     transient_for = tk_->call({"wm", "transient", w});
+    buttons_inside =
+        inside_window(w, "✅ Continuar con envío") && inside_window(w, "❌ Cancelar envío");
     press(w, "No mostrar esta advertencia nuevamente");  // a check box ticks when invoked
     press(w, "❌ Cancelar envío");
   }));
@@ -61,8 +66,13 @@ TEST_F(TimeSlotWindowTest, LayoutAndTheCheckBoxOutliveTheWindow) {
   const int root_y = std::stoi(tk_->call({"winfo", "y", "."}));
   const int root_w = std::stoi(tk_->call({"winfo", "width", "."}));
   const int root_h = std::stoi(tk_->call({"winfo", "height", "."}));
-  EXPECT_EQ(geometry, "600x500+" + std::to_string(root_x + root_w / 2 - 300) + "+" +
-                          std::to_string(root_y + root_h / 2 - 250));
+  int w = 0, h = 0, x = 0, y = 0;
+  ASSERT_EQ(std::sscanf(geometry.c_str(), "%dx%d+%d+%d", &w, &h, &x, &y), 4) << geometry;
+  EXPECT_GE(w, 600);
+  EXPECT_GE(h, 500);
+  EXPECT_EQ(x, root_x + root_w / 2 - w / 2);
+  EXPECT_EQ(y, root_y + root_h / 2 - h / 2);
+  EXPECT_TRUE(buttons_inside);
   EXPECT_TRUE(app().var_ignorar_franja->get());
 }
 

@@ -63,12 +63,8 @@ void RetentionFidelityApp::generar_informe(const std::vector<std::string>& telef
   // Kept with the main window, never above other programs.
   tk.call({"wm", "transient", window, root});
   tk.call({"wm", "resizable", window, 1, 1});
-  tk.update_idletasks();
-  const int x = std::stoi(tk.call({"winfo", "x", root})) +
-                std::stoi(tk.call({"winfo", "width", root})) / 2 - 450;
-  const int y = std::stoi(tk.call({"winfo", "y", root})) +
-                std::stoi(tk.call({"winfo", "height", root})) / 2 - 350;
-  tk.call({"wm", "geometry", window, "900x700+" + std::to_string(x) + "+" + std::to_string(y)});
+  // Its content scrolls: the window keeps its size whatever the content.
+  place_child_window(window, 900, 700);
 
   std::string canvas;
   const std::string content = build_scrolling_page(tk, window, BG_COLOR, &canvas);
