@@ -29,8 +29,8 @@ struct NoBrowser : vt::platform::BrowserOpener {
 };
 struct NoDelivery : vt::DeliveryFacility {
   bool available() override { return false; }
-  vt::Entrega enviar(const std::string&, const std::string&, int, bool, int,
-                     vt::Sleeper&) override {
+  vt::Entrega enviar(const std::string&, const std::string&, int, bool, int, vt::Sleeper&,
+                     const std::function<void()>&) override {
     return vt::Entrega::fallido("sin envío");
   }
 };

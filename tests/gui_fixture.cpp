@@ -77,7 +77,7 @@ Status FakeBrowser::open(const std::string& url) {
 
 Entrega FakeDelivery::enviar(const std::string& numero, const std::string& mensaje,
                              int espera_segundos, bool cerrar_pestana, int cierre_segundos,
-                             Sleeper& sleeper) {
+                             Sleeper& sleeper, const std::function<void()>& al_pulsar_envio) {
   if (throw_unknown) throw 42;
   if (!sleeper.sleep(std::chrono::seconds(espera_segundos))) return Entrega::detenido();
   {
@@ -90,6 +90,7 @@ Entrega FakeDelivery::enviar(const std::string& numero, const std::string& mensa
     sent_.push_back({numero, mensaje, espera_segundos, cierre_segundos, cerrar_pestana});
   }
   if (after_key) after_key(numero);
+  al_pulsar_envio();
   // Once the key is down the message counts as sent, stop or not.
   if (cerrar_pestana) sleeper.sleep(std::chrono::seconds(cierre_segundos));
   return Entrega::enviado();
@@ -108,7 +109,16 @@ void FakeDelivery::fail_next(const std::string& error) {
 bool TestSleeper::sleep(std::chrono::milliseconds duration) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (stopped_) return false;
-  pauses_.push_back(static_cast<int>(duration.count() / 1000));
+  const int seconds = static_cast<int>(duration.count() / 1000);
+  pauses_.push_back(seconds);
+  if (hook_) {
+    // Unlocked: the hook may wait for the GUI thread, which may ask for a stop.
+    const size_t number = pauses_.size();
+    lock.unlock();
+    hook_(number, seconds);
+    lock.lock();
+    if (stopped_) return false;
+  }
   if (hold_at_ && pauses_.size() == *hold_at_) {
     holding_ = true;
     wake_.wait(lock, [this] { return stopped_; });
@@ -198,7 +208,7 @@ void AppTest::build_app(DateTime now) {
       },
       .worker_console = [this](const std::string& line) { worker_console_.add(line); },
       .make_sleeper = [this] {
-        sleepers_.push_back(std::make_shared<TestSleeper>(hold_at_pause_));
+        sleepers_.push_back(std::make_shared<TestSleeper>(hold_at_pause_, pause_hook_));
         return sleepers_.back();
       },
       .carpeta_envios = records_.path().string(),

@@ -80,7 +80,8 @@ class FakeDelivery final : public DeliveryFacility {
   };
   bool available() override { return is_available; }
   Entrega enviar(const std::string& numero, const std::string& mensaje, int espera_segundos,
-                 bool cerrar_pestana, int cierre_segundos, Sleeper& sleeper) override;
+                 bool cerrar_pestana, int cierre_segundos, Sleeper& sleeper,
+                 const std::function<void()>& al_pulsar_envio) override;
   // The messages whose send key was pressed, in order.
   std::vector<Call> sent() const;
   // The next messages fail with these texts instead of being sent.
@@ -102,7 +103,12 @@ class FakeDelivery final : public DeliveryFacility {
 // as a real pause would. Thread-safe.
 class TestSleeper final : public StoppableSleeper {
  public:
-  explicit TestSleeper(std::optional<size_t> hold_at) : hold_at_(hold_at) {}
+  // Runs on the worker at each pause, once it is recorded, in place of the
+  // wait: what a real wait would let happen meanwhile (a stand-in browser
+  // coming up, the user pressing stop). `number` counts from 1.
+  using PauseHook = std::function<void(size_t number, int seconds)>;
+  explicit TestSleeper(std::optional<size_t> hold_at, PauseHook hook = {})
+      : hold_at_(hold_at), hook_(std::move(hook)) {}
   bool sleep(std::chrono::milliseconds duration) override;
   bool stop_requested() const override;
   void request_stop() override;
@@ -113,6 +119,7 @@ class TestSleeper final : public StoppableSleeper {
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::optional<size_t> hold_at_;
+  PauseHook hook_;
   std::vector<int> pauses_;
   bool holding_ = false;
   bool stopped_ = false;
@@ -185,7 +192,9 @@ class AppTest : public TkTest {
   std::vector<int> pauses_ms_;  // the pauses the application asked for
   // The sends: the worker's console lines, its sleepers, the record folder.
   LineCapture worker_console_;
-  std::optional<size_t> hold_at_pause_;  // for the sleepers made from now on
+  // For the sleepers made from now on.
+  std::optional<size_t> hold_at_pause_;
+  TestSleeper::PauseHook pause_hook_;
   std::vector<std::shared_ptr<TestSleeper>> sleepers_;
   platform::testing::TempDir records_;
   std::unique_ptr<DialogStandIns> dialogs_;

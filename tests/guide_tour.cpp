@@ -168,8 +168,9 @@ class TourSleeper final : public vt::StoppableSleeper {
 struct TourDelivery final : vt::DeliveryFacility {
   bool available() override { return true; }
   vt::Entrega enviar(const std::string&, const std::string&, int espera, bool cerrar, int cierre,
-                     vt::Sleeper& sleeper) override {
+                     vt::Sleeper& sleeper, const std::function<void()>& al_pulsar_envio) override {
     if (!sleeper.sleep(std::chrono::seconds(espera))) return vt::Entrega::detenido();
+    al_pulsar_envio();
     if (cerrar) sleeper.sleep(std::chrono::seconds(cierre));
     return vt::Entrega::enviado();
   }

@@ -1,33 +1,37 @@
 // Test harness (not installed): the program as it starts for real, with
-// customers already analysed, a verified session, every message box answered
-// at once (yes to every question) and a send started as soon as the window
-// is up. The delivery facility waits for real, but each pause takes only
-// `scale` of its length, and notes every send key it "presses" in a file.
+// customers already analysed, a verified session, the confirmations answered
+// yes at once, and a send started as soon as the window is up. Delivery is
+// the real X11 facility, which opens each chat with xdg-open: put the
+// stand-in browser (tests/stand_in_browser/) first on the PATH. The waits are
+// real, but each takes only `scale` of its length.
 //
-//   send_harness RECORD_FOLDER KEYS_FILE CUSTOMERS SCALE
+//   send_harness RECORD_FOLDER CUSTOMERS SCALE [--show-result]
+//
+// With --show-result the send's result box is the real one, left for the
+// user to close; otherwise every box is answered at once.
 //
 // A GUI test closes its main window mid-send and checks that the process
-// ends at once and that the record holds every message whose key was
-// pressed. Also used to look at the progress of a send under Xvfb.
-#include <fcntl.h>
-#include <unistd.h>
-
+// ends at once and that the record holds every message whose send key was
+// pressed. Also used to look at a send under Xvfb.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "analysis/segmentacion.h"
 #include "app/program.h"
 #include "base/clock.h"
 #include "campaign/audiencia.h"
-#include "dispatch/delivery_facility.h"
 #include "dispatch/sleeper.h"
 #include "platform/browser.h"
 #include "platform/console_lines.h"
+#include "platform/delivery.h"
 #include "platform/tk/interp.h"
 #include "views/busqueda_clientes.h"
 
@@ -48,41 +52,48 @@ class ScaledSleeper final : public vt::StoppableSleeper {
   vt::InterruptibleSleeper inner_;
 };
 
-// Waits as the real facility does; its send key is a line in `keys_file`.
-class NotingDelivery final : public vt::DeliveryFacility {
+// Lines of the stand-in browser's log that say a window took the focus.
+size_t ready_lines(const char* log) {
+  std::ifstream in(log);
+  size_t n = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find(" ready") != std::string::npos) ++n;
+  }
+  return n;
+}
+
+// Opens chats with xdg-open. When that is the stand-in browser (its log is
+// set), each open also waits until the new window holds the focus, so that
+// waits shortened to a fraction never outrun it.
+class ChatOpener final : public vt::platform::BrowserOpener {
  public:
-  explicit NotingDelivery(std::string keys_file) : keys_file_(std::move(keys_file)) {}
-  bool available() override { return true; }
-  vt::Entrega enviar(const std::string& numero, const std::string& /*mensaje*/,
-                     int espera_segundos, bool cerrar_pestana, int cierre_segundos,
-                     vt::Sleeper& sleeper) override {
-    if (!sleeper.sleep(std::chrono::seconds(espera_segundos))) return vt::Entrega::detenido();
-    const std::string line = numero + "\n";
-    const int fd = ::open(keys_file_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    if (fd >= 0) {
-      (void)!::write(fd, line.data(), line.size());
-      ::close(fd);
+  vt::Status open(const std::string& url) override {
+    const char* log = std::getenv("VT_STAND_IN_BROWSER_LOG");
+    const size_t before = log ? ready_lines(log) : 0;
+    vt::Status opened = real_.open(url);
+    if (!opened.ok() || log == nullptr) return opened;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ready_lines(log) <= before && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    if (cerrar_pestana) sleeper.sleep(std::chrono::seconds(cierre_segundos));
-    return vt::Entrega::enviado();
+    return opened;
   }
 
  private:
-  std::string keys_file_;
-};
-
-struct NoBrowser final : vt::platform::BrowserOpener {
-  vt::Status open(const std::string&) override { return vt::Ok{}; }
+  vt::platform::XdgOpenBrowser real_;
 };
 
 vt::CustomerTable customers(int n) {
+  static const char* const kNames[] = {"Ana Gómez",     "José Pérez",    "María Núñez",
+                                       "Luis Rodríguez", "Camila Díaz",  "Andrés Muñoz",
+                                       "Valentina Ruiz", "Sebastián Gil"};
   vt::CustomerTable table;
   table.segmentado = true;
   for (int i = 0; i < n; ++i) {
     vt::Cliente c;
     c.Telefono = std::to_string(3000000000LL + i);
-    c.Nombre = "Cliente" + std::to_string(i + 1);
-    c.NombreCompleto = c.Nombre + " Prueba";
+    c.NombreCompleto = kNames[i % 8];
+    c.Nombre = c.NombreCompleto.substr(0, c.NombreCompleto.find(' '));
     c.NumCompras = 1 + i % 8;
     c.Segmento_ = vt::kSegmentos[static_cast<size_t>(i % 3)];
     c.ScoreRFM = 30 + i % 60;
@@ -91,23 +102,28 @@ vt::CustomerTable customers(int n) {
   return table;
 }
 
+bool is_result_box(const std::string& title) {
+  return title == "Éxito" || title == "Error en el envío" || title == "Envío detenido";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "uso: %s CARPETA_REGISTROS ARCHIVO_TECLAS CLIENTES ESCALA\n", argv[0]);
+  if (argc != 4 && !(argc == 5 && std::strcmp(argv[4], "--show-result") == 0)) {
+    std::fprintf(stderr, "uso: %s CARPETA_REGISTROS CLIENTES ESCALA [--show-result]\n", argv[0]);
     return 2;
   }
   const std::string records = argv[1];
-  static NotingDelivery delivery(argv[2]);
-  const int n = std::atoi(argv[3]);
-  const double scale = std::atof(argv[4]);
+  const int n = std::atoi(argv[2]);
+  const double scale = std::atof(argv[3]);
+  const bool show_result = argc == 5;
   static vt::FixedClock clock(*vt::DateTime::from_civil(2024, 3, 5, 10, 0));
-  static NoBrowser browser;
+  static ChatOpener opener;
+  static vt::platform::X11DeliveryFacility delivery(opener);
 
   vt::app::Services services{
       .clock = &clock,
-      .browser = &browser,
+      .browser = &opener,
       .delivery = &delivery,
       .console = &std::cout,
       .pause = [](std::chrono::milliseconds) {},
@@ -115,14 +131,21 @@ int main(int argc, char** argv) {
       .make_sleeper = [scale] { return std::make_shared<ScaledSleeper>(scale); },
       .carpeta_envios = records,
   };
-  vt::app::run_program(argv[0], services, [n](vt::tk::Interp& tk, vt::app::RetentionFidelityApp& app) {
-    tk.create_command("tk_messageBox", [](vt::tk::Args args) {
+  vt::app::run_program(argv[0], services, [n, show_result](vt::tk::Interp& tk,
+                                                           vt::app::RetentionFidelityApp& app) {
+    tk.call({"rename", "tk_messageBox", "vt_real_messageBox"});
+    tk.create_command("tk_messageBox", [&tk, show_result](vt::tk::Args args) {
       std::string title, type;
       for (size_t i = 0; i + 1 < args.size(); i += 2) {
         if (args[i] == "-title") title = args[i + 1];
         if (args[i] == "-type") type = args[i + 1];
       }
       vt::platform::write_console_line("[cuadro] " + title);
+      if (show_result && is_result_box(title)) {
+        std::vector<vt::tk::Word> words = {"vt_real_messageBox"};
+        for (const std::string& a : args) words.emplace_back(a);
+        return tk.call(words);
+      }
       return std::string(type == "yesno" ? "yes" : "ok");
     });
     app.df_clientes = std::make_shared<const vt::CustomerTable>(customers(n));
@@ -130,6 +153,10 @@ int main(int argc, char** argv) {
     app.search_index = std::make_shared<const vt::CustomerSearchIndex>(*app.df_clientes);
     app.segmentos_calculados = vt::calcular_estadisticas_segmentos(*app.df_clientes);
     app.actualizar_checkbuttons_segmentos();
+    for (auto* tick : {&app.var_activos, &app.var_recurrentes, &app.var_inactivos}) (*tick)->set(true);
+    app.var_personalizar_mensaje->set(true);
+    app.var_nombre_empresa->set("Tienda La Esquina");
+    app.aplicar_plantilla("Oferta especial");
     app.sesion_verificada = true;
     app.actualizar_estado_sesion();
     app.actualizar_boton_envio();

@@ -79,6 +79,15 @@ inline std::optional<std::string> query_value(std::string_view url, std::string_
   }
 }
 
+// One stand-in window, put together from its log lines.
+struct StandInWindow {
+  pid_t pid = 0;
+  std::string address;
+  bool ready = false;
+  bool closed = false;
+  std::vector<std::string> keys;
+};
+
 class StandInBrowser {
  public:
   static constexpr std::chrono::milliseconds kTimeout{15000};
@@ -126,6 +135,25 @@ class StandInBrowser {
     return out;
   }
   std::vector<std::string> addresses() const { return texts("opened"); }
+  // The stand-ins in the order they opened, each with what it logged.
+  std::vector<StandInWindow> windows() const {
+    std::vector<StandInWindow> windows;
+    for (const StandInEvent& e : events()) {
+      if (e.kind == "opened") {
+        windows.push_back({e.pid, e.text, false, false, {}});
+        continue;
+      }
+      // The latest stand-in of that pid, should a pid come round again.
+      for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
+        if (w->pid != e.pid) continue;
+        if (e.kind == "ready") w->ready = true;
+        if (e.kind == "closed") w->closed = true;
+        if (e.kind == "key") w->keys.push_back(e.text);
+        break;
+      }
+    }
+    return windows;
+  }
   std::vector<std::string> keys() const { return texts("key"); }
   size_t count(std::string_view kind) const { return texts(kind).size(); }
 
@@ -153,13 +181,15 @@ class StandInBrowser {
     }
     const auto deadline = std::chrono::steady_clock::now() + kTimeout;
     for (pid_t pid : open) {
-      // Reaped here, or by the kernel when SIGCHLD is ignored (the browser
-      // opener ignores it).
+      // Reaped here, or by the browser opener's own reaper. A stand-in
+      // started by another process (a harness that has ended) is reaped by
+      // whoever adopted it; as a zombie it holds no window any more.
       while (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0 &&
              std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
-      while (pid > 0 && ::kill(pid, 0) == 0 && std::chrono::steady_clock::now() < deadline) {
+      while (pid > 0 && ::kill(pid, 0) == 0 && !is_zombie(pid) &&
+             std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
     }
@@ -167,6 +197,15 @@ class StandInBrowser {
 
  private:
   static constexpr const char* kLogVariable = "VT_STAND_IN_BROWSER_LOG";
+
+  static bool is_zombie(pid_t pid) {
+    // /proc/<pid>/stat: "pid (name) state ...", the name possibly holding spaces.
+    const std::string stat =
+        platform::testing::read_file("/proc/" + std::to_string(pid) + "/stat");
+    const size_t name_end = stat.rfind(')');
+    return name_end != std::string::npos && name_end + 2 < stat.size() &&
+           stat[name_end + 2] == 'Z';
+  }
 
   static std::string unescape(std::string_view text) {
     std::string out;

@@ -106,13 +106,26 @@ bool Envio::enviar_uno(int64_t k, const Destino& destino) {
           std::to_string(ritmo.espera_segundos) + " segundos");
   }
 
+  // The message is recorded the moment its send key goes down, not once the
+  // tab is closed seconds later: a crash in between must not lose it.
+  bool pulsado = false;
+  const std::function<void()> al_pulsar_envio = [&] {
+    if (pulsado) return;
+    pulsado = true;
+    if (e_.enviado) e_.enviado(telefono);
+  };
   Entrega entrega;
   try {
     entrega = e_.facility->enviar(destino.numero, mensaje_de(destino.posicion),
                                   ritmo.espera_segundos, true, ritmo.cierre_segundos,
-                                  *e_.sleeper);
+                                  *e_.sleeper, al_pulsar_envio);
   } catch (const std::exception& ex) {
     entrega = Entrega::fallido(ex.what());
+  }
+  // Once the key is down the message has gone, whatever came after it: a
+  // failure would invite sending it again.
+  if (pulsado && entrega.estado != Entrega::Estado::kEnviado) {
+    entrega = Entrega::enviado(entrega.error);
   }
   if (entrega.estado == Entrega::Estado::kDetenido) return false;
 
@@ -125,7 +138,7 @@ bool Envio::enviar_uno(int64_t k, const Destino& destino) {
   }
 
   ++r_.sent;
-  if (e_.enviado) e_.enviado(telefono);
+  al_pulsar_envio();  // a facility that did not say when it pressed the key
   linea("✅ Enviado exitosamente");
   if (!entrega.advertencia.empty()) linea("⚠️ " + entrega.advertencia);
   progreso(k, k + 1, k < total_ ? ritmo.pausa_segundos : 0);

@@ -67,7 +67,8 @@ struct EntornoEnvio {
   std::function<void(const std::string& linea)> consola;
   // Optional; each is called on the worker as the event happens.
   std::function<void(const ProgresoEnvio&)> progreso;
-  std::function<void(const std::string& telefono)> enviado;  // the phone as stored
+  // The phone as stored, the moment its message's send key goes down.
+  std::function<void(const std::string& telefono)> enviado;
   std::function<void(const std::string& telefono, const std::string& error)> fallido;
 };
 

@@ -1,6 +1,6 @@
 // Closing the main window during a send, in a real process: the program
-// (tests/send_harness.cpp) starts as it does for real, with a send whose
-// waits are real but short.
+// (tests/send_harness.cpp) starts as it does for real, with the real delivery
+// facility sending to the stand-in browser, its waits real but short.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -8,13 +8,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
-#include <fstream>
+#include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "platform/testing/temp_dir.h"
 #include "platform/workbook.h"
+#include "platform/x11_connection.h"
+#include "stand_in_browser.h"
 #include "x11_close.h"
+#include "x11_keys.h"
 
 extern char** environ;
 
@@ -22,13 +27,6 @@ namespace vt::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::vector<std::string> lines_of(const std::string& path) {
-  std::vector<std::string> lines;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // The "Telefono" column of a workbook's first sheet.
 std::vector<std::string> telefonos_de(const std::string& path) {
@@ -49,14 +47,16 @@ std::vector<std::string> telefonos_de(const std::string& path) {
 
 class Harness {
  public:
+  // Starts the harness with the stand-in browser first on its PATH (the
+  // caller's StandInBrowser put it there).
   Harness(const platform::testing::TempDir& dir, int customers, double scale)
-      : records(dir.file("envios")), keys(dir.file("teclas.txt")), output(dir.file("salida.txt")) {
+      : records(dir.file("envios")), output(dir.file("salida.txt")) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::vector<std::string> args = {VT_SEND_HARNESS, records, keys, std::to_string(customers),
+    std::vector<std::string> args = {VT_SEND_HARNESS, records, std::to_string(customers),
                                      std::to_string(scale)};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -85,25 +85,50 @@ class Harness {
     return -1;
   }
 
-  const std::string records, keys, output;
+  const std::string records, output;
 
  private:
   pid_t pid_ = 0;
 };
 
-TEST(SendClose, ClosingTheWindowMidSendEndsAtOnceAndTheRecordHoldsEverySentMessage) {
-  platform::testing::TempDir dir;
-  // Each message takes about a quarter of a second.
-  Harness harness(dir, 40, 0.005);
-  ASSERT_TRUE(harness.started());
-  const auto deadline = Clock::now() + std::chrono::seconds(30);
-  while (lines_of(harness.keys).size() < 3 && Clock::now() < deadline) {
+size_t returns_logged(const StandInBrowser& stand_in) {
+  const std::vector<std::string> keys = stand_in.keys();
+  return static_cast<size_t>(std::count(keys.begin(), keys.end(), "Return"));
+}
+
+// Waits until every key already pressed at a stand-in has been logged:
+// closed stand-ins logged theirs before closing; an open one (the latest)
+// holds the focus once it is up, and logs a marker pressed now after them.
+void settle_keys(const StandInBrowser& stand_in, platform::XConnection& x) {
+  ASSERT_TRUE(stand_in.wait_for("ready", stand_in.count("opened")));
+  if (stand_in.count("closed") == stand_in.count("opened")) return;
+  press_marker(x);
+  const auto deadline = Clock::now() + std::chrono::seconds(15);
+  while (Clock::now() < deadline) {
+    const std::vector<std::string> keys = stand_in.keys();
+    if (std::find(keys.begin(), keys.end(), kMarkerKey) != keys.end()) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ASSERT_GE(lines_of(harness.keys).size(), 3u) << platform::testing::read_file(harness.output);
+  FAIL() << "the marker never reached the open stand-in";
+}
 
-  // The close comes right after the third key, while that message's tab is
-  // still open: sent, but not yet noted in the record.
+TEST(SendClose, ClosingTheWindowMidSendEndsAtOnceAndTheRecordHoldsEverySentMessage) {
+  StandInBrowser stand_in;
+  std::string error;
+  std::unique_ptr<platform::XConnection> x = platform::XConnection::open(&error);
+  ASSERT_NE(x, nullptr) << error;
+  platform::testing::TempDir dir;
+  // Each message takes about a second.
+  Harness harness(dir, 40, 0.01);
+  ASSERT_TRUE(harness.started());
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  while (returns_logged(stand_in) < 2 && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_GE(returns_logged(stand_in), 2u) << platform::testing::read_file(harness.output);
+
+  // The close comes right after the second Enter, while that chat is still
+  // open: sent, its tab not yet closed.
   ASSERT_TRUE(close_window_titled("VELORIN TAMBRIX - Panel de Retención y Fidelización"));
   const auto closed = Clock::now();
   const int status = harness.wait_exit(std::chrono::seconds(5));
@@ -112,19 +137,25 @@ TEST(SendClose, ClosingTheWindowMidSendEndsAtOnceAndTheRecordHoldsEverySentMessa
   EXPECT_LT(took.count(), 1000);
   RecordProperty("exit_ms", static_cast<int>(took.count()));
 
-  // Every send key pressed before the close is in the record; nothing more.
-  std::vector<std::string> pressed;
-  for (const std::string& numero : lines_of(harness.keys)) {
-    ASSERT_TRUE(numero.starts_with("+57")) << numero;
-    pressed.push_back(numero.substr(3));
+  // Every chat that got Enter before the close is in the record, in order,
+  // and nothing else.
+  settle_keys(stand_in, *x);
+  std::vector<std::string> reached;
+  for (const StandInWindow& chat : stand_in.windows()) {
+    if (std::find(chat.keys.begin(), chat.keys.end(), "Return") == chat.keys.end()) continue;
+    const std::string phone = query_value(chat.address, "phone").value_or("");
+    ASSERT_TRUE(phone.starts_with("57")) << chat.address;
+    reached.push_back(phone.substr(2));
   }
-  EXPECT_LT(pressed.size(), 40u);  // the send was cut short
+  EXPECT_GE(reached.size(), 2u);
+  EXPECT_LT(reached.size(), 40u);  // the send was cut short
   std::vector<std::string> records;
   for (const auto& entry : std::filesystem::directory_iterator(harness.records)) {
     records.push_back(entry.path().string());
   }
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(telefonos_de(records[0]), pressed);
+  EXPECT_EQ(telefonos_de(records[0]), reached);
+  EXPECT_TRUE(no_key_held(*x));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/x11_connection.h"
 #include "platform/x11_focus.h"
 #include "stand_in_browser.h"
+#include "x11_keys.h"
 
 // Xlib defines Status as a macro: its headers come after every project header.
 #include <X11/Xatom.h>
@@ -22,13 +23,17 @@
 namespace vt::platform {
 namespace {
 
+using vt::testing::DocumentWindow;
+using vt::testing::kMarkerKey;
+using vt::testing::no_key_held;
+using vt::testing::press_marker;
 using vt::testing::ScriptedSleeper;
 using vt::testing::StandInBrowser;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 const std::string kNumero = "+573001234567";
-const std::string kDocumento = "Documento sin título";
+const std::string kDocumento = DocumentWindow::kTitle;
 
 class DeliveryX11Test : public vt::testing::TkTest {
  protected:
@@ -39,12 +44,9 @@ class DeliveryX11Test : public vt::testing::TkTest {
     std::string error;
     x_ = XConnection::open(&error);
     ASSERT_NE(x_, nullptr) << error;
-    tk_->create_command("vt_test_key", [this](tk::Args args) {
-      document_keys_.push_back(args.at(0));
-      return std::string();
-    });
   }
   void TearDown() override {
+    document_.reset();
     x_.reset();
     TkTest::TearDown();
   }
@@ -57,18 +59,10 @@ class DeliveryX11Test : public vt::testing::TkTest {
     };
   }
 
-  // Opens a window of the test's own, titled like someone's document, and
-  // gives it the keyboard focus.
+  // A window of the test's own, titled like someone's document, takes the focus.
   void focus_document() {
-    tk_->call({"toplevel", ".doc"});
-    tk_->call({"wm", "title", ".doc", kDocumento});
-    tk_->call({"bind", ".doc", "<KeyPress>", "vt_test_key %K"});
-    ASSERT_TRUE(pump_until([&] { return tk_->call({"winfo", "viewable", ".doc"}) == "1"; }));
-    tk_->call({"focus", "-force", ".doc"});
-    ASSERT_TRUE(pump_until([&] {
-      FocusedWindow focused = focused_window(*x_);
-      return focused.kind == FocusedWindow::Kind::kTitled && focused.title == kDocumento;
-    })) << "the document never got the focus";
+    if (!document_) document_ = std::make_unique<DocumentWindow>(*tk_, *x_);
+    ASSERT_TRUE(document_->take_focus()) << "the document never got the focus";
   }
 
   bool pump_until(const std::function<bool()>& done) {
@@ -81,51 +75,34 @@ class DeliveryX11Test : public vt::testing::TkTest {
     return true;
   }
 
-  // Presses and releases F12 on the test's connection. Keys reach windows
-  // in the order the server gets them, so once F12 has arrived, any key the
-  // facility pressed before it has arrived too.
-  void press_marker() {
-    const KeyCode f12 = XKeysymToKeycode(x_->display(), XK_F12);
-    XTestFakeKeyEvent(x_->display(), f12, True, CurrentTime);
-    XTestFakeKeyEvent(x_->display(), f12, False, CurrentTime);
-    x_->sync_and_take_errors();
-  }
-
   // The keys the stand-in got before the marker, which the stand-in must hold.
   std::vector<std::string> stand_in_keys_before_marker() {
-    press_marker();
+    press_marker(*x_);
     EXPECT_TRUE(pump_until([&] {
       std::vector<std::string> keys = browser_.keys();
-      return !keys.empty() && keys.back() == "F12";
+      return !keys.empty() && keys.back() == kMarkerKey;
     })) << "the marker never reached the stand-in";
     std::vector<std::string> keys = browser_.keys();
     if (!keys.empty()) keys.pop_back();
     return keys;
   }
 
-  // The keys the document got before the marker, which the document must hold.
-  std::vector<std::string> document_keys_before_marker() {
-    press_marker();
-    EXPECT_TRUE(pump_until([&] {
-      return !document_keys_.empty() && document_keys_.back() == "F12";
-    })) << "the marker never reached the document";
-    std::vector<std::string> keys = document_keys_;
-    if (!keys.empty()) keys.pop_back();
-    return keys;
-  }
-
-  bool no_key_held() {
-    char keymap[32] = {};
-    XQueryKeymap(x_->display(), keymap);
-    for (char byte : keymap) {
-      if (byte != 0) return false;
+  // Counts the calls of the facility's "send key pressed" notice, and the
+  // waits that had passed at the first.
+  struct KeyNotice {
+    const ScriptedSleeper* sleeper = nullptr;
+    int calls = 0;
+    size_t waits_before = 0;
+    std::function<void()> callback() {
+      return [this] {
+        if (calls++ == 0) waits_before = sleeper->waits.size();
+      };
     }
-    return true;
-  }
+  };
 
   StandInBrowser browser_;
   std::unique_ptr<XConnection> x_;
-  std::vector<std::string> document_keys_;
+  std::unique_ptr<DocumentWindow> document_;
 };
 
 TEST_F(DeliveryX11Test, SendsWithEnterThenClosesTheTabWithCtrlW) {
@@ -133,9 +110,12 @@ TEST_F(DeliveryX11Test, SendsWithEnterThenClosesTheTabWithCtrlW) {
   X11DeliveryFacility facility;
   ScriptedSleeper sleeper;
   sleeper.then(until_ready());
+  KeyNotice notice{&sleeper};
   Entrega entrega;
   // On a thread of its own, as on the delivery worker.
-  std::thread worker([&] { entrega = facility.enviar(kNumero, mensaje, 45, true, 10, sleeper); });
+  std::thread worker([&] {
+    entrega = facility.enviar(kNumero, mensaje, 45, true, 10, sleeper, notice.callback());
+  });
   worker.join();
 
   EXPECT_EQ(entrega.estado, Entrega::Estado::kEnviado) << entrega.error;
@@ -143,7 +123,9 @@ TEST_F(DeliveryX11Test, SendsWithEnterThenClosesTheTabWithCtrlW) {
   ASSERT_TRUE(browser_.wait_for("closed")) << "Ctrl+W did not close the stand-in";
   EXPECT_EQ(browser_.keys(), (std::vector<std::string>{"Return", "Control-w"}));
   EXPECT_EQ(sleeper.waits, (std::vector<milliseconds>{seconds(45), seconds(10)}));
-  EXPECT_TRUE(no_key_held());
+  EXPECT_EQ(notice.calls, 1);
+  EXPECT_EQ(notice.waits_before, 1u) << "the send key is noticed before the close wait";
+  EXPECT_TRUE(no_key_held(*x_));
 
   ASSERT_EQ(browser_.addresses().size(), 1u);
   const std::string address = browser_.addresses()[0];
@@ -162,16 +144,18 @@ TEST_F(DeliveryX11Test, PressesNoKeyWhenAnotherWindowHoldsTheFocus) {
     focus_document();
     return true;
   });
-  Entrega entrega = facility.enviar(kNumero, "Hola", 45, true, 10, sleeper);
+  KeyNotice notice{&sleeper};
+  Entrega entrega = facility.enviar(kNumero, "Hola", 45, true, 10, sleeper, notice.callback());
 
   EXPECT_EQ(entrega.estado, Entrega::Estado::kFallido);
   EXPECT_EQ(entrega.error, "la ventana activa es \"" + kDocumento +
                                "\", no WhatsApp Web: no se pulsó ninguna tecla");
   EXPECT_EQ(sleeper.waits.size(), 1u) << "no close wait once the send failed";
-  EXPECT_EQ(document_keys_before_marker(), std::vector<std::string>{});
+  EXPECT_EQ(notice.calls, 0);
+  EXPECT_EQ(document_->keys_before_marker(), std::vector<std::string>{});
   EXPECT_EQ(browser_.keys(), std::vector<std::string>{});
   EXPECT_EQ(browser_.count("closed"), 0u);
-  EXPECT_TRUE(no_key_held());
+  EXPECT_TRUE(no_key_held(*x_));
 }
 
 TEST_F(DeliveryX11Test, AStopDuringTheFirstWaitPressesNothing) {
@@ -181,11 +165,13 @@ TEST_F(DeliveryX11Test, AStopDuringTheFirstWaitPressesNothing) {
     until_ready()();
     return false;
   });
-  Entrega entrega = facility.enviar(kNumero, "Hola", 45, true, 10, sleeper);
+  KeyNotice notice{&sleeper};
+  Entrega entrega = facility.enviar(kNumero, "Hola", 45, true, 10, sleeper, notice.callback());
 
   EXPECT_EQ(entrega.estado, Entrega::Estado::kDetenido);
+  EXPECT_EQ(notice.calls, 0);
   EXPECT_EQ(stand_in_keys_before_marker(), std::vector<std::string>{});
-  EXPECT_TRUE(no_key_held());
+  EXPECT_TRUE(no_key_held(*x_));
 }
 
 TEST_F(DeliveryX11Test, TabLeftOpenAfterEnterIsOnlyAWarning) {
@@ -211,22 +197,23 @@ TEST_F(DeliveryX11Test, TabLeftOpenAfterEnterIsOnlyAWarning) {
       focus_document();
       return true;
     });
-    Entrega entrega = facility.enviar(kNumero, "Hola", 30, true, 5, sleeper);
+    KeyNotice notice{&sleeper};
+    Entrega entrega = facility.enviar(kNumero, "Hola", 30, true, 5, sleeper, notice.callback());
 
     EXPECT_EQ(entrega.estado, Entrega::Estado::kEnviado) << entrega.error;
     EXPECT_EQ(entrega.advertencia, c.warning);
+    EXPECT_EQ(notice.calls, 1);
     if (c.focus_moves) {
-      EXPECT_EQ(document_keys_before_marker(), std::vector<std::string>{});
+      EXPECT_EQ(document_->keys_before_marker(), std::vector<std::string>{});
       EXPECT_EQ(browser.keys(), std::vector<std::string>{"Return"});
-      tk_->call({"destroy", ".doc"});
-      document_keys_.clear();
+      document_.reset();
     } else {
-      press_marker();
+      press_marker(*x_);
       ASSERT_TRUE(browser.wait_for("key", 2));
-      EXPECT_EQ(browser.keys(), (std::vector<std::string>{"Return", "F12"}));
+      EXPECT_EQ(browser.keys(), (std::vector<std::string>{"Return", kMarkerKey}));
     }
     EXPECT_EQ(browser.count("closed"), 0u);
-    EXPECT_TRUE(no_key_held());
+    EXPECT_TRUE(no_key_held(*x_));
   }
 }
 
@@ -235,9 +222,11 @@ TEST_F(DeliveryX11Test, ABrowserThatCannotStartFailsBeforeAnyWait) {
   broken.fail_with = "no se pudo ejecutar xdg-open: No such file or directory";
   X11DeliveryFacility facility(broken);
   ScriptedSleeper sleeper;
-  Entrega entrega = facility.enviar(kNumero, "Hola", 45, true, 10, sleeper);
+  KeyNotice notice{&sleeper};
+  Entrega entrega = facility.enviar(kNumero, "Hola", 45, true, 10, sleeper, notice.callback());
   EXPECT_EQ(entrega.estado, Entrega::Estado::kFallido);
   EXPECT_EQ(entrega.error, broken.fail_with);
+  EXPECT_EQ(notice.calls, 0);
   EXPECT_TRUE(sleeper.waits.empty());
 }
 
