@@ -4,6 +4,7 @@
 #include <chrono>
 #include <exception>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "dispatch/delivery_facility.h"
 #include "dispatch/normalizacion_telefono.h"
@@ -67,12 +68,18 @@ class Envio {
 
 std::vector<Destino> Envio::normalizar() {
   std::vector<Destino> destinos;
+  // Stored phones that differ (3001234567, +573001234567) can reach the same
+  // chat: one send writes to it once.
+  std::unordered_set<std::string> vistos;
   for (size_t i = 0; i < telefonos_.size(); ++i) {
     std::optional<std::string> numero = normalize_phone_number(telefonos_[i]);
-    if (numero) {
-      destinos.push_back({i, std::move(*numero)});
-    } else {
+    if (!numero) {
       fallo(telefonos_[i], "Número inválido: " + telefonos_[i], "⚠️");
+    } else if (!vistos.insert(*numero).second) {
+      fallo(telefonos_[i], "Número repetido en este envío: " + telefonos_[i] + " (" + *numero + ")",
+            "⚠️");
+    } else {
+      destinos.push_back({i, std::move(*numero)});
     }
   }
   return destinos;

@@ -138,6 +138,21 @@ TEST_F(EnvioWhatsapp, UnusableFirstPhoneKeepsMessagesWithTheirCustomers) {
   EXPECT_EQ(lines, expected);
 }
 
+TEST_F(EnvioWhatsapp, PhonesReachingTheSameChatGetOneMessage) {
+  ResultadoEnvio r = run({"3001234567", "573007654321", "+573001234567", "0573007654321"},
+                         {"a", "b", "c", "d"});
+  ASSERT_EQ(facility.calls.size(), 2u);
+  EXPECT_EQ(facility.calls[0].numero, "+573001234567");
+  EXPECT_EQ(facility.calls[1].numero, "+573007654321");
+  EXPECT_EQ(r.sent, 2);
+  EXPECT_EQ(r.failed, 2);
+  EXPECT_FALSE(r.success);
+  EXPECT_EQ(r.errors, (std::vector<std::string>{
+                          "Número repetido en este envío: +573001234567 (+573001234567)",
+                          "Número repetido en este envío: 0573007654321 (+573007654321)"}));
+  EXPECT_EQ(failed_phones.size(), 2u);
+}
+
 TEST_F(EnvioWhatsapp, TwoPhonesPauseOnlyBetweenThem) {
   ResultadoEnvio r = run({"3001234567", "3007654321"}, {"hola"});
   EXPECT_TRUE(r.success);
