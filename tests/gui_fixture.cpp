@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -233,6 +234,17 @@ std::string AppTest::find_by_text(const std::string& top, const std::string& tex
     if (!found.empty()) return found;
   }
   return {};
+}
+
+void AppTest::expect_centred_child(const std::string& geometry, int min_width,
+                                   int min_height) {
+  int w = 0, h = 0, x = 0, y = 0;
+  ASSERT_EQ(std::sscanf(geometry.c_str(), "%dx%d+%d+%d", &w, &h, &x, &y), 4) << geometry;
+  EXPECT_GE(w, min_width);
+  EXPECT_GE(h, min_height);
+  auto root = [&](const char* what) { return std::stoi(tk_->call({"winfo", what, "."})); };
+  EXPECT_EQ(x, root("x") + root("width") / 2 - w / 2);
+  EXPECT_EQ(y, root("y") + root("height") / 2 - h / 2);
 }
 
 bool AppTest::inside_window(const std::string& window, const std::string& text) {

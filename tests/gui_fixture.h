@@ -165,6 +165,9 @@ class AppTest : public TkTest {
   std::string text_of(const std::string& widget);
   // The first widget under `top` (depth first) whose -text is `text`; "" if none.
   std::string find_by_text(const std::string& top, const std::string& text);
+  // Checks a child window's geometry ("WxH+X+Y" as wm geometry gives it):
+  // at least `min_width` x `min_height` and centred on the main window.
+  void expect_centred_child(const std::string& geometry, int min_width, int min_height);
   // Whether the widget under `window` whose text is `text` is shown whole,
   // inside the window's own area (not cut off by the window's size).
   bool inside_window(const std::string& window, const std::string& text);

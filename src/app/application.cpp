@@ -75,6 +75,13 @@ void RetentionFidelityApp::center_window() {
                "+" + std::to_string(y)});
 }
 
+std::string RetentionFidelityApp::create_child_window(const std::string& title) {
+  const std::string window = tk::create(tk, "toplevel", root, {"-bg", BG_COLOR});
+  tk.call({"wm", "title", window, title});
+  tk.call({"wm", "transient", window, root});
+  return window;
+}
+
 void RetentionFidelityApp::place_child_window(const std::string& window, int width, int height) {
   tk.update_idletasks();
   // The sizes are the design's at the usual scaling; larger fonts or a

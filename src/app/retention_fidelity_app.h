@@ -83,6 +83,10 @@ class RetentionFidelityApp {
   // ---- Start-up and main window -------------------------------------------
   void create_widgets();
   void center_window();
+  // A new child window of the main window with `title`, in the page's
+  // colour, kept with the main window (transient to it, never above other
+  // programs). Returns its path.
+  std::string create_child_window(const std::string& title);
   // Gives a child window its size (larger when its content asks for more, so
   // no button is ever cut off) and centres it on the main window.
   void place_child_window(const std::string& window, int width, int height);

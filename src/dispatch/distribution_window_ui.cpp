@@ -14,10 +14,8 @@ std::optional<PorcentajesDistribucion> RetentionFidelityApp::calcular_distribuci
 
 std::optional<PorcentajesDistribucion> RetentionFidelityApp::mostrar_ventana_distribucion(
     int64_t total_disponibles) {
-  const std::string window = tk::create(tk, "toplevel", root, {"-bg", BG_COLOR});
+  const std::string window = create_child_window("Distribución de 100 Clientes");
   ventana_distribucion = window;
-  tk.call({"wm", "title", window, "Distribución de 100 Clientes"});
-  tk.call({"wm", "transient", window, root});
 
   tk::pack(tk, tk::create(tk, "ttk::label", window,
                           {"-text", "⚖️ DISTRIBUCIÓN DE 100 CLIENTES", "-style", "Header.TLabel"}),

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "campaign/campaign_ui_test_util.h"
 #include "gui_fixture.h"
 #include "platform/tk/widgets.h"
@@ -68,17 +66,8 @@ TEST_F(DistributionWindowTest, LayoutAndTheDefaultsOfFourTicks) {
   ASSERT_TRUE(result);
   EXPECT_EQ(*result, (PorcentajesDistribucion{25, 25, 25, 25}));
   EXPECT_EQ(title, "Distribución de 100 Clientes");
-  const int root_x = std::stoi(tk_->call({"winfo", "x", "."}));
-  const int root_y = std::stoi(tk_->call({"winfo", "y", "."}));
-  const int root_w = std::stoi(tk_->call({"winfo", "width", "."}));
-  const int root_h = std::stoi(tk_->call({"winfo", "height", "."}));
   // At least its design size, larger when its content needs it, and centred.
-  int w = 0, h = 0, x = 0, y = 0;
-  ASSERT_EQ(std::sscanf(geometry.c_str(), "%dx%d+%d+%d", &w, &h, &x, &y), 4) << geometry;
-  EXPECT_GE(w, 500);
-  EXPECT_GE(h, 400);
-  EXPECT_EQ(x, root_x + root_w / 2 - w / 2);
-  EXPECT_EQ(y, root_y + root_h / 2 - h / 2);
+  expect_centred_child(geometry, 500, 400);
   EXPECT_TRUE(buttons_inside);
   EXPECT_EQ(transient, ".");
   EXPECT_EQ(topmost, "0");

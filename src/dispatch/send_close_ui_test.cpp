@@ -14,8 +14,8 @@
 #include <memory>
 #include <thread>
 
+#include "platform/testing/captured_sheet.h"
 #include "platform/testing/temp_dir.h"
-#include "platform/workbook.h"
 #include "platform/x11_connection.h"
 #include "stand_in_browser.h"
 #include "x11_close.h"
@@ -30,19 +30,9 @@ using Clock = std::chrono::steady_clock;
 
 // The "Telefono" column of a workbook's first sheet.
 std::vector<std::string> telefonos_de(const std::string& path) {
-  std::vector<std::string> phones;
-  size_t column = 0;
-  platform::SheetCallbacks callbacks;
-  callbacks.on_headings = [&](const std::vector<std::string>& headings) {
-    column = std::find(headings.begin(), headings.end(), "Telefono") - headings.begin();
-    return column < headings.size();
-  };
-  callbacks.on_row = [&](std::span<const CellRef> cells) {
-    phones.push_back(cell_text(cells[column]));
-  };
-  const auto read = platform::read_first_sheet(path, callbacks);
-  EXPECT_TRUE(read.ok()) << (read.ok() ? "" : read.error().message);
-  return phones;
+  const Result<std::vector<std::string>> phones = platform::testing::read_column(path, "Telefono");
+  EXPECT_TRUE(phones.ok()) << (phones.ok() ? "" : phones.error().message);
+  return phones.ok() ? *phones : std::vector<std::string>{};
 }
 
 class Harness {

@@ -9,14 +9,13 @@
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "campaign/campaign_ui_test_util.h"
 #include "gui_fixture.h"
-#include "platform/workbook.h"
+#include "platform/testing/captured_sheet.h"
 
 namespace vt::testing {
 
@@ -84,19 +83,10 @@ class SendFlowTest : public AppTest {
   }
   // The "Telefono" column of a record's first sheet.
   std::vector<std::string> record_phones(const std::string& path) {
-    std::vector<std::string> phones;
-    size_t column = 0;
-    platform::SheetCallbacks callbacks;
-    callbacks.on_headings = [&](const std::vector<std::string>& headings) {
-      column = std::find(headings.begin(), headings.end(), "Telefono") - headings.begin();
-      return column < headings.size();
-    };
-    callbacks.on_row = [&](std::span<const CellRef> cells) {
-      phones.push_back(cell_text(cells[column]));
-    };
-    const Status read = platform::read_first_sheet(path, callbacks);
-    EXPECT_TRUE(read.ok()) << (read.ok() ? "" : read.error().message);
-    return phones;
+    const Result<std::vector<std::string>> phones =
+        platform::testing::read_column(path, "Telefono");
+    EXPECT_TRUE(phones.ok()) << (phones.ok() ? "" : phones.error().message);
+    return phones.ok() ? *phones : std::vector<std::string>{};
   }
   std::vector<std::string> sent_numbers() const {
     std::vector<std::string> out;

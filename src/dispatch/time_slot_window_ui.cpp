@@ -6,10 +6,8 @@
 namespace vt::app {
 
 bool RetentionFidelityApp::mostrar_ventana_franja_horaria(const std::string& mensaje) {
-  const std::string window = tk::create(tk, "toplevel", root, {"-bg", BG_COLOR});
+  const std::string window = create_child_window("⚠️ Advertencia de Franja Horaria");
   ventana_franja = window;
-  tk.call({"wm", "title", window, "⚠️ Advertencia de Franja Horaria"});
-  tk.call({"wm", "transient", window, root});
 
   tk::pack(tk, tk::create(tk, "ttk::label", window,
                           {"-text", "⏰ FRANJA HORARIA NO RECOMENDADA", "-style", "Header.TLabel"}),
@@ -64,7 +62,6 @@ bool RetentionFidelityApp::mostrar_ventana_franja_horaria(const std::string& men
   tk.call({"wm", "protocol", window, "WM_DELETE_WINDOW", close});
 
   place_child_window(window, 600, 500);
-  // Kept above the main window by being transient to it; never above other programs.
   tk.try_call({"grab", "set", window});
   tk.call({"tkwait", "window", window});
   tk.delete_command(go_on);

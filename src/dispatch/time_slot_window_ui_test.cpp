@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "gui_fixture.h"
 #include "platform/tk/widgets.h"
 
@@ -62,16 +60,8 @@ TEST_F(TimeSlotWindowTest, LayoutAndTheCheckBoxOutliveTheWindow) {
   // Above the main window only, not above every other program.
   EXPECT_EQ(transient_for, ".");
   EXPECT_EQ(stacking_requests, std::vector<std::string>{});
-  const int root_x = std::stoi(tk_->call({"winfo", "x", "."}));
-  const int root_y = std::stoi(tk_->call({"winfo", "y", "."}));
-  const int root_w = std::stoi(tk_->call({"winfo", "width", "."}));
-  const int root_h = std::stoi(tk_->call({"winfo", "height", "."}));
-  int w = 0, h = 0, x = 0, y = 0;
-  ASSERT_EQ(std::sscanf(geometry.c_str(), "%dx%d+%d+%d", &w, &h, &x, &y), 4) << geometry;
-  EXPECT_GE(w, 600);
-  EXPECT_GE(h, 500);
-  EXPECT_EQ(x, root_x + root_w / 2 - w / 2);
-  EXPECT_EQ(y, root_y + root_h / 2 - h / 2);
+  // At least its design size, larger when its content needs it, and centred.
+  expect_centred_child(geometry, 600, 500);
   EXPECT_TRUE(buttons_inside);
   EXPECT_TRUE(app().var_ignorar_franja->get());
 }

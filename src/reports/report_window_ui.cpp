@@ -58,10 +58,7 @@ std::string build_scrolling_page(tk::Interp& tk, const std::string& window,
 void RetentionFidelityApp::generar_informe(const std::vector<std::string>& telefonos,
                                            const std::string& mensaje,
                                            const std::vector<Cliente>& df_clientes_info) {
-  const std::string window = tk::create(tk, "toplevel", root, {"-bg", BG_COLOR});
-  tk.call({"wm", "title", window, "📄 Informe de Envío"});
-  // Kept with the main window, never above other programs.
-  tk.call({"wm", "transient", window, root});
+  const std::string window = create_child_window("📄 Informe de Envío");
   tk.call({"wm", "resizable", window, 1, 1});
   // Its content scrolls: the window keeps its size whatever the content.
   place_child_window(window, 900, 700);
