@@ -29,8 +29,8 @@ struct NoBrowser : vt::platform::BrowserOpener {
 };
 struct NoDelivery : vt::DeliveryFacility {
   bool available() override { return false; }
-  vt::Entrega enviar(const std::string&, const std::string&, int, bool, int,
-                     vt::Sleeper&) override {
+  vt::Entrega enviar(const std::string&, const std::string&, int, bool, int, vt::Sleeper&,
+                     const std::function<void()>&) override {
     return vt::Entrega::fallido("sin envío");
   }
 };
@@ -69,7 +69,14 @@ int main(int, char** argv) {
   NoBrowser browser;
   NoDelivery delivery;
   std::ostringstream console;
-  vt::app::RetentionFidelityApp app(tk, {&clock, &browser, &delivery, &console, [](auto) {}});
+  vt::app::RetentionFidelityApp app(tk, {.clock = &clock,
+                                         .browser = &browser,
+                                         .delivery = &delivery,
+                                         .console = &console,
+                                         .pause = [](auto) {},
+                                         .worker_console = [](const std::string&) {},
+                                         .make_sleeper = {},
+                                         .carpeta_envios = {}});
 
   const size_t n = 250000;
   app.df_clientes = std::make_shared<const vt::CustomerTable>(vt::bench::generate_customer_table(n));

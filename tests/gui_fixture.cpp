@@ -3,7 +3,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "analysis/segmentacion.h"
 #include "campaign/audiencia.h"
@@ -74,10 +76,89 @@ Status FakeBrowser::open(const std::string& url) {
   return Ok{};
 }
 
-Entrega FakeDelivery::enviar(const std::string& /*numero*/, const std::string& /*mensaje*/,
-                             int /*espera_segundos*/, bool /*cerrar_pestana*/,
-                             int /*cierre_segundos*/, Sleeper& /*sleeper*/) {
+Entrega FakeDelivery::enviar(const std::string& numero, const std::string& mensaje,
+                             int espera_segundos, bool cerrar_pestana, int cierre_segundos,
+                             Sleeper& sleeper, const std::function<void()>& al_pulsar_envio) {
+  if (throw_unknown) throw 42;
+  if (!sleeper.sleep(std::chrono::seconds(espera_segundos))) return Entrega::detenido();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!failures_.empty()) {
+      std::string error = failures_.front();
+      failures_.pop_front();
+      return Entrega::fallido(error);
+    }
+    sent_.push_back({numero, mensaje, espera_segundos, cierre_segundos, cerrar_pestana});
+  }
+  if (after_key) after_key(numero);
+  al_pulsar_envio();
+  // Once the key is down the message counts as sent, stop or not.
+  if (cerrar_pestana) sleeper.sleep(std::chrono::seconds(cierre_segundos));
   return Entrega::enviado();
+}
+
+std::vector<FakeDelivery::Call> FakeDelivery::sent() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return sent_;
+}
+
+void FakeDelivery::fail_next(const std::string& error) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  failures_.push_back(error);
+}
+
+bool TestSleeper::sleep(std::chrono::milliseconds duration) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (stopped_) return false;
+  const int seconds = static_cast<int>(duration.count() / 1000);
+  pauses_.push_back(seconds);
+  if (hook_) {
+    // Unlocked: the hook may wait for the GUI thread, which may ask for a stop.
+    const size_t number = pauses_.size();
+    lock.unlock();
+    hook_(number, seconds);
+    lock.lock();
+    if (stopped_) return false;
+  }
+  if (hold_at_ && pauses_.size() == *hold_at_) {
+    holding_ = true;
+    wake_.wait(lock, [this] { return stopped_; });
+    return false;
+  }
+  return true;
+}
+
+bool TestSleeper::stop_requested() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return stopped_;
+}
+
+void TestSleeper::request_stop() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopped_ = true;
+  }
+  wake_.notify_all();
+}
+
+std::vector<int> TestSleeper::pauses_seconds() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return pauses_;
+}
+
+bool TestSleeper::holding() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return holding_;
+}
+
+void LineCapture::add(const std::string& line) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  lines_.push_back(line);
+}
+
+std::vector<std::string> LineCapture::lines() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return lines_;
 }
 
 void TkTest::SetUp() {
@@ -115,9 +196,24 @@ void AppTest::build_app(DateTime now) {
     TkTest::SetUp();
   }
   clock_.set(now);
+  // As the program starts: sizes in the window follow this scaling.
+  tk_->call({"tk", "scaling", 1.25});
   dialogs_ = std::make_unique<DialogStandIns>(*tk_);
-  app::Services services{&clock_, &browser_, &delivery_, &console_,
-                         [this](std::chrono::milliseconds d) { pauses_ms_.push_back(static_cast<int>(d.count())); }};
+  app::Services services{
+      .clock = &clock_,
+      .browser = &browser_,
+      .delivery = &delivery_,
+      .console = &console_,
+      .pause = [this](std::chrono::milliseconds d) {
+        pauses_ms_.push_back(static_cast<int>(d.count()));
+      },
+      .worker_console = [this](const std::string& line) { worker_console_.add(line); },
+      .make_sleeper = [this] {
+        sleepers_.push_back(std::make_shared<TestSleeper>(hold_at_pause_, pause_hook_));
+        return sleepers_.back();
+      },
+      .carpeta_envios = records_.path().string(),
+  };
   app_ = std::make_unique<app::RetentionFidelityApp>(*tk_, services);
 }
 
@@ -138,6 +234,35 @@ std::string AppTest::find_by_text(const std::string& top, const std::string& tex
     if (!found.empty()) return found;
   }
   return {};
+}
+
+void AppTest::expect_centred_child(const std::string& geometry, int min_width,
+                                   int min_height) {
+  int w = 0, h = 0, x = 0, y = 0;
+  ASSERT_EQ(std::sscanf(geometry.c_str(), "%dx%d+%d+%d", &w, &h, &x, &y), 4) << geometry;
+  EXPECT_GE(w, min_width);
+  EXPECT_GE(h, min_height);
+  auto root = [&](const char* what) { return std::stoi(tk_->call({"winfo", what, "."})); };
+  EXPECT_EQ(x, root("x") + root("width") / 2 - w / 2);
+  EXPECT_EQ(y, root("y") + root("height") / 2 - h / 2);
+}
+
+bool AppTest::inside_window(const std::string& window, const std::string& text) {
+  const std::string widget = find_by_text(window, text);
+  if (widget.empty()) return false;
+  auto number = [&](const char* what, const std::string& path) {
+    return std::stoi(tk_->call({"winfo", what, path}));
+  };
+  // A widget that found no room is unmapped or squeezed below its request.
+  tk_->update();
+  return number("viewable", widget) == 1 &&
+         number("height", widget) >= number("reqheight", widget) &&
+         number("rootx", widget) >= number("rootx", window) &&
+         number("rooty", widget) >= number("rooty", window) &&
+         number("rootx", widget) + number("width", widget) <=
+             number("rootx", window) + number("width", window) &&
+         number("rooty", widget) + number("height", widget) <=
+             number("rooty", window) + number("height", window);
 }
 
 void AppTest::when_idle(std::function<void()> action) {
@@ -161,6 +286,17 @@ std::vector<std::vector<std::string>> AppTest::table_rows() {
     rows.push_back(tk_->split_list(tk_->call({tree, "item", item, "-values"})));
   }
   return rows;
+}
+
+bool AppTest::pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    if (!Tcl_DoOneEvent(TCL_DONT_WAIT | TCL_ALL_EVENTS)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  return true;
 }
 
 void AppTest::screenshot(const std::string& name) {

@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 #include <tcl.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,7 +21,9 @@
 #include "app/retention_fidelity_app.h"
 #include "base/clock.h"
 #include "platform/browser.h"
+#include "dispatch/sleeper.h"
 #include "platform/delivery.h"
+#include "platform/testing/temp_dir.h"
 #include "platform/tk/interp.h"
 
 namespace vt::testing {
@@ -61,12 +67,73 @@ class FakeBrowser final : public platform::BrowserOpener {
   std::string fail_with;  // non-empty: opening fails with this text
 };
 
+// A delivery facility that behaves like the real one as far as the worker can
+// tell: it waits through the sleeper before the send key, "presses" it (the
+// call is recorded then), waits again and closes the tab. A stop before the
+// key sends nothing. Used from the send's worker: thread-safe.
 class FakeDelivery final : public DeliveryFacility {
  public:
+  struct Call {
+    std::string numero, mensaje;
+    int espera = 0, cierre = 0;
+    bool cerrar = false;
+  };
   bool available() override { return is_available; }
   Entrega enviar(const std::string& numero, const std::string& mensaje, int espera_segundos,
-                 bool cerrar_pestana, int cierre_segundos, Sleeper& sleeper) override;
+                 bool cerrar_pestana, int cierre_segundos, Sleeper& sleeper,
+                 const std::function<void()>& al_pulsar_envio) override;
+  // The messages whose send key was pressed, in order.
+  std::vector<Call> sent() const;
+  // The next messages fail with these texts instead of being sent.
+  void fail_next(const std::string& error);
   bool is_available = true;
+  // Throws something that is no std::exception at the next message.
+  bool throw_unknown = false;
+  // Runs on the worker right after each send key.
+  std::function<void(const std::string& numero)> after_key;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<Call> sent_;
+  std::deque<std::string> failures_;
+};
+
+// The sleeper of a test's send: records every pause and returns at once,
+// except at the pause numbered `hold_at` (from 1), where it waits for a stop
+// as a real pause would. Thread-safe.
+class TestSleeper final : public StoppableSleeper {
+ public:
+  // Runs on the worker at each pause, once it is recorded, in place of the
+  // wait: what a real wait would let happen meanwhile (a stand-in browser
+  // coming up, the user pressing stop). `number` counts from 1.
+  using PauseHook = std::function<void(size_t number, int seconds)>;
+  explicit TestSleeper(std::optional<size_t> hold_at, PauseHook hook = {})
+      : hold_at_(hold_at), hook_(std::move(hook)) {}
+  bool sleep(std::chrono::milliseconds duration) override;
+  bool stop_requested() const override;
+  void request_stop() override;
+  std::vector<int> pauses_seconds() const;
+  bool holding() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::optional<size_t> hold_at_;
+  PauseHook hook_;
+  std::vector<int> pauses_;
+  bool holding_ = false;
+  bool stopped_ = false;
+};
+
+// Console lines written from another thread.
+class LineCapture {
+ public:
+  void add(const std::string& line);
+  std::vector<std::string> lines() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> lines_;
 };
 
 // A segmented customer record with the fields the views read.
@@ -98,6 +165,12 @@ class AppTest : public TkTest {
   std::string text_of(const std::string& widget);
   // The first widget under `top` (depth first) whose -text is `text`; "" if none.
   std::string find_by_text(const std::string& top, const std::string& text);
+  // Checks a child window's geometry ("WxH+X+Y" as wm geometry gives it):
+  // at least `min_width` x `min_height` and centred on the main window.
+  void expect_centred_child(const std::string& geometry, int min_width, int min_height);
+  // Whether the widget under `window` whose text is `text` is shown whole,
+  // inside the window's own area (not cut off by the window's size).
+  bool inside_window(const std::string& window, const std::string& text);
   // Runs `action` from the event loop as soon as the application waits
   // (a modal window's nested loop, say).
   void when_idle(std::function<void()> action);
@@ -107,12 +180,26 @@ class AppTest : public TkTest {
   std::vector<std::vector<std::string>> table_rows();
   // Saves a picture of the whole screen when VT_SCREENSHOT_DIR is set.
   void screenshot(const std::string& name);
+  // Processes events until `done` holds; false if it did not within `limit`.
+  bool pump_until(const std::function<bool()>& done,
+                  std::chrono::milliseconds limit = std::chrono::seconds(10));
+  // The sleeper of the latest send (null before the first).
+  std::shared_ptr<TestSleeper> sleeper() const {
+    return sleepers_.empty() ? nullptr : sleepers_.back();
+  }
 
   FixedClock clock_{DateTime()};
   FakeBrowser browser_;
   FakeDelivery delivery_;
   std::ostringstream console_;
   std::vector<int> pauses_ms_;  // the pauses the application asked for
+  // The sends: the worker's console lines, its sleepers, the record folder.
+  LineCapture worker_console_;
+  // For the sleepers made from now on.
+  std::optional<size_t> hold_at_pause_;
+  TestSleeper::PauseHook pause_hook_;
+  std::vector<std::shared_ptr<TestSleeper>> sleepers_;
+  platform::testing::TempDir records_;
   std::unique_ptr<DialogStandIns> dialogs_;
   std::unique_ptr<app::RetentionFidelityApp> app_;
 };

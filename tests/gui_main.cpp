@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <tcl.h>
 
+#include "platform/x11_connection.h"
+
 int main(int argc, char** argv) {
+  // As in the application: some tests talk to X from a second thread.
+  vt::platform::init_xlib_threads();
   Tcl_FindExecutable(argv[0]);
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -56,6 +56,9 @@ void RetentionFidelityApp::segmentar_clientes() {
     actualizar_checkbuttons_segmentos();
     inicializar_paginacion();
     dibujar_grafico_distribucion();
+    // The chart's redraw at 0 keeps the label's last count; here no customer
+    // is left at all, so the label says 0 with the chart.
+    reset_audience_label();
     actualizar_boton_envio();
     return;
   }
@@ -63,14 +66,21 @@ void RetentionFidelityApp::segmentar_clientes() {
   // over; anything else is copied.
   const bool solo_aqui =
       recien_hechos && recien_hechos == df_clientes && df_clientes.use_count() == 2;
+  bool almacenada = false;  // the segmented table has replaced df_clientes
   try {
     ResultadoSegmentacion result = segmentar_tabla_clientes(
         solo_aqui ? std::move(*recien_hechos) : CustomerTable(*df_clientes));
     console() << result.consola << std::flush;
-    df_clientes = std::make_shared<const CustomerTable>(std::move(result.clientes));
-    audience_index = std::make_shared<const AudienceIndex>(*df_clientes);
-    // Its keys are built at the first search, if any.
-    search_index = std::make_shared<const CustomerSearchIndex>(df_clientes);
+    auto segmentados = std::make_shared<const CustomerTable>(std::move(result.clientes));
+    // The indexes are made before the table is stored, so that the stored
+    // table always comes with indexes of its own. The search keys themselves
+    // are built at the first search, if any.
+    auto audiencia = std::make_shared<const AudienceIndex>(*segmentados);
+    auto busqueda = std::make_shared<const CustomerSearchIndex>(segmentados);
+    df_clientes = std::move(segmentados);
+    audience_index = std::move(audiencia);
+    search_index = std::move(busqueda);
+    almacenada = true;
     calcular_estadisticas_segmentos();
     actualizar_checkbuttons_segmentos();
     mostrar_resumen_segmentacion();
@@ -81,8 +91,15 @@ void RetentionFidelityApp::segmentar_clientes() {
     console() << "Error en segmentar_clientes: " << e.what() << std::endl;
     std::cerr << "segmentar_clientes: " << e.what() << std::endl;
     segmentos_calculados = SegmentCounts{};
-    // Records handed over to the failed segmentation are gone with it.
-    if (solo_aqui) df_clientes = std::make_shared<const CustomerTable>();
+    // A failure in the refreshes keeps the segmented table just stored, with
+    // its indexes. One before it leaves the unsegmented table (or none, when
+    // its records were handed over), which nothing counts or searches: the
+    // indexes of the previous data must not stay behind with it.
+    if (!almacenada) {
+      if (solo_aqui) df_clientes = std::make_shared<const CustomerTable>();
+      audience_index.reset();
+      search_index.reset();
+    }
   }
 }
 

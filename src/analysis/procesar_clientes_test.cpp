@@ -81,20 +81,22 @@ TEST(ProcesarDatosClientes, YearlyRateDividesBeforeMultiplying) {
   struct Case {
     int compras;
     double por_ano;
+    bool below_count;  // the rate falls short of the whole purchase count
     bool frecuente;
-  } cases[] = {{6, 5.999999999999999, false},
-               {3, 2.9999999999999996, false},
-               {1, 1.0, false},
-               {7, 7.0, true}};
+  } cases[] = {{6, 5.999999999999999, true, false},
+               {3, 2.9999999999999996, true, false},
+               {1, 1.0, false, false},
+               {7, 7.0, false, true}};
   for (const Case& k : cases) {
     Compras compras;
     for (int i = 0; i < k.compras; ++i) compras.add("300", dias_antes(365 - i * 30));
     Cliente c = uno(compras);
     EXPECT_EQ(c.AntiguedadDias, 365);
     EXPECT_EQ(c.ComprasPorAno, k.por_ano) << k.compras;
+    // Six purchases in a year rate below 6: short of the Premium rate condition.
+    EXPECT_EQ(c.ComprasPorAno < k.compras, k.below_count) << k.compras;
     EXPECT_EQ(c.EsClienteFrecuente, k.frecuente) << k.compras;
   }
-  EXPECT_LT(5.999999999999999, 6.0);  // the literal above really is below 6
 }
 
 TEST(ProcesarDatosClientes, GapsDeviationAndConsistency) {

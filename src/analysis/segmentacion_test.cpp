@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -172,18 +173,41 @@ TEST(SegmentarTablaClientes, EveryCustomerInExactlyOneSegment) {
     }
   }
   ResultadoSegmentacion r = segmentar_tabla_clientes(tabla(perfiles));
-  SegmentCounts counts = calcular_estadisticas_segmentos(r.clientes);
-  EXPECT_EQ(counts[Ac] + counts[R] + counts[I] + counts[P], counts.total);
-  EXPECT_EQ(counts.total, static_cast<int64_t>(perfiles.size()));
-  for (const Cliente& c : r.clientes.rows) {
-    // What the first two rules leave is Activos exactly when recency is at most 90
-    // (for consistent records, where new or two recent purchases imply it).
-    if (c.Segmento_ == Ac || c.Segmento_ == I) {
-      EXPECT_EQ(c.Segmento_ == Ac,
-                c.RecenciaDias <= 90 || (c.RecenciaDias <= 180 && c.Compras90Dias >= 2))
-          << c.RecenciaDias;
+  ASSERT_EQ(r.clientes.size(), perfiles.size());
+
+  // The rules worked out here on their own, from the scores and the threshold.
+  std::vector<int> scores;
+  for (const Cliente& c : r.clientes.rows) scores.push_back(c.ScoreRFM);
+  std::vector<int> sorted = scores;
+  std::sort(sorted.begin(), sorted.end());
+  const double h = (sorted.size() - 1) * 0.85;
+  const size_t lo = static_cast<size_t>(h);
+  const double g = h - lo, a = sorted[lo], b = sorted[lo + 1];
+  const double umbral = g < 0.5 ? a + (b - a) * g : b - (b - a) * (1 - g);
+  SegmentCounts expected;
+  expected.total = static_cast<int64_t>(perfiles.size());
+  for (size_t i = 0; i < perfiles.size(); ++i) {
+    const Perfil& p = perfiles[i];
+    const Cliente& c = r.clientes.rows[i];
+    ASSERT_EQ(c.ScoreRFM, calcular_score_rfm(cliente(p))) << i;
+    const bool media_o_alta = p.consistencia != B;
+    Segmento want = I;
+    if (c.ScoreRFM >= umbral && p.compras >= 4 && p.por_ano >= 6 && media_o_alta &&
+        p.recencia <= 120) {
+      want = P;
+    } else if (p.compras >= 3 && p.recencia <= 150 && p.por_ano >= 3 && media_o_alta &&
+               p.periodo >= 60) {
+      want = R;
+    } else if (p.recencia <= 90 || (p.nuevo && p.compras >= 1) ||
+               (p.recencia <= 180 && p.compras90 >= 2)) {
+      want = Ac;
     }
+    EXPECT_EQ(c.Segmento_, want) << "customer " << i << ", recency " << p.recencia;
+    ++expected.por_segmento[indice(want)];
   }
+  EXPECT_EQ(calcular_estadisticas_segmentos(r.clientes), expected);
+  // The profiles reach every segment, so each rule is exercised.
+  for (Segmento s : kSegmentos) EXPECT_GT(expected[s], 0) << segmento_nombre(s);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Construction of the application object, the main window and its scrolling page.
 #include "app/retention_fidelity_app.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "campaign/audiencia.h"
@@ -16,6 +17,9 @@ namespace vt::app {
 using tk::Word;
 
 namespace {
+
+// Bind tag of the page's wheel scrolling, for widgets inside the page.
+constexpr const char* kPageWheelTag = "vt_page_wheel";
 
 // "Segoe UI" when the system has exactly that family, "Arial" otherwise.
 std::string choose_main_font(tk::Interp& tk) {
@@ -44,7 +48,14 @@ RetentionFidelityApp::RetentionFidelityApp(tk::Interp& interp, Services svc)
   actualizar_boton_envio();
 }
 
-RetentionFidelityApp::~RetentionFidelityApp() = default;
+RetentionFidelityApp::~RetentionFidelityApp() {
+  // A send still running must not outlive the object it reports to: stop it
+  // and wait for its worker (its pauses end at once on a stop).
+  if (envio_) {
+    envio_->sleeper->request_stop();
+    if (envio_->worker.joinable()) envio_->worker.join();
+  }
+}
 
 std::ostream& RetentionFidelityApp::console() {
   return services.console ? *services.console : std::cout;
@@ -62,6 +73,28 @@ void RetentionFidelityApp::center_window() {
   tk.call({"wm", "geometry", root,
            std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) +
                "+" + std::to_string(y)});
+}
+
+std::string RetentionFidelityApp::create_child_window(const std::string& title) {
+  const std::string window = tk::create(tk, "toplevel", root, {"-bg", BG_COLOR});
+  tk.call({"wm", "title", window, title});
+  tk.call({"wm", "transient", window, root});
+  return window;
+}
+
+void RetentionFidelityApp::place_child_window(const std::string& window, int width, int height) {
+  tk.update_idletasks();
+  // The sizes are the design's at the usual scaling; larger fonts or a
+  // larger scaling must not push the buttons out of sight.
+  width = std::max(width, std::stoi(tk.call({"winfo", "reqwidth", window})));
+  height = std::max(height, std::stoi(tk.call({"winfo", "reqheight", window})));
+  const int x = std::stoi(tk.call({"winfo", "x", root})) +
+                std::stoi(tk.call({"winfo", "width", root})) / 2 - width / 2;
+  const int y = std::stoi(tk.call({"winfo", "y", root})) +
+                std::stoi(tk.call({"winfo", "height", root})) / 2 - height / 2;
+  tk.call({"wm", "geometry", window,
+           std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" +
+               std::to_string(y)});
 }
 
 void RetentionFidelityApp::create_widgets() {
@@ -97,6 +130,11 @@ void RetentionFidelityApp::create_widgets() {
   tk.call({"bind", page_frame, "<MouseWheel>", wheel + " %D"});
   tk.call({"bind", page_frame, "<Button-4>", wheel_linux + " %b"});
   tk.call({"bind", page_frame, "<Button-5>", wheel_linux + " %b"});
+  // The same scrolling for widgets whose own class would change a value on
+  // the wheel (route_wheel_to_page); "break" keeps the class binding out.
+  tk.call({"bind", kPageWheelTag, "<MouseWheel>", wheel + " %D; break"});
+  tk.call({"bind", kPageWheelTag, "<Button-4>", wheel_linux + " %b; break"});
+  tk.call({"bind", kPageWheelTag, "<Button-5>", wheel_linux + " %b; break"});
 
   tk::pack(tk, canvas, {"-side", "left", "-fill", "both", "-expand", 1, "-padx", tk::list({20, 0})});
   tk::pack(tk, scrollbar, {"-side", "right", "-fill", "y", "-padx", tk::list({0, 20})});
@@ -108,6 +146,15 @@ void RetentionFidelityApp::create_widgets() {
   create_analysis_section(page_frame);
   create_campaign_section_mejorada(page_frame);
   build_footer(page_frame);
+}
+
+void RetentionFidelityApp::route_wheel_to_page(const std::string& widget) {
+  std::vector<Word> tags;
+  for (const std::string& tag : tk.split_list(tk.call({"bindtags", widget}))) {
+    tags.emplace_back(tag);
+    if (tag == widget) tags.emplace_back(kPageWheelTag);
+  }
+  tk.call({"bindtags", widget, tk::list(tags)});
 }
 
 void RetentionFidelityApp::configure_canvas(int width) {

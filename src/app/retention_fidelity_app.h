@@ -1,7 +1,8 @@
 // The application object: owns the whole state, the widgets and every
 // operation of the panel. Its methods are thin: they read widgets and
 // observable values, call the core, and write widgets. They are split over
-// files by subsystem (app/, intake/, analysis/, views/, campaign/, dispatch/).
+// files by subsystem (app/, intake/, analysis/, views/, campaign/, dispatch/,
+// reports/).
 //
 // Thread: constructed, used and destroyed on the GUI thread only. The Tcl
 // interpreter, the clock and the services outlive the object.
@@ -16,13 +17,18 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "analysis/cliente.h"
 #include "analysis/segment_counts.h"
 #include "base/clock.h"
+#include "dispatch/distribucion.h"
+#include "dispatch/envio_en_curso.h"
+#include "dispatch/envio_whatsapp.h"
 #include "dispatch/numeros_restringidos.h"
 #include "platform/tk/interp.h"
 #include "platform/tk/observable.h"
@@ -30,6 +36,7 @@
 namespace vt {
 struct PurchaseTable;
 struct FiltrosCampana;
+struct BorradorCampana;
 class AudienceIndex;
 class CustomerSearchIndex;
 class DeliveryFacility;
@@ -49,6 +56,17 @@ struct Services {
   std::ostream* console = nullptr;  // standard output in the real program
   // Blocks the GUI thread (the analysis run's progress steps). Tests record instead.
   std::function<void(std::chrono::milliseconds)> pause;
+  // The sends: `clock` and `delivery` are also used from a send's worker,
+  // one send at a time, and must outlive the application object.
+  // One whole console line of the delivery worker, without its line break;
+  // called on the worker. Empty: standard output, a line at a time.
+  std::function<void(const std::string&)> worker_console;
+  // Makes the sleeper of one send's worker, through which a send is stopped.
+  // Empty: a real InterruptibleSleeper. Tests record the pauses instead.
+  std::function<std::shared_ptr<StoppableSleeper>()> make_sleeper;
+  // Where the send records go (platform::carpeta_envios_predeterminada() in
+  // the real program). Empty: no record can be made, so no send starts.
+  std::string carpeta_envios;
 };
 
 // The public address of the WhatsApp Web client.
@@ -65,9 +83,19 @@ class RetentionFidelityApp {
   // ---- Start-up and main window -------------------------------------------
   void create_widgets();
   void center_window();
+  // A new child window of the main window with `title`, in the page's
+  // colour, kept with the main window (transient to it, never above other
+  // programs). Returns its path.
+  std::string create_child_window(const std::string& title);
+  // Gives a child window its size (larger when its content asks for more, so
+  // no button is ever cut off) and centres it on the main window.
+  void place_child_window(const std::string& window, int width, int height);
   void configure_canvas(int width);
   void on_mousewheel(int delta);
   void on_mousewheel_linux(int button);
+  // Over `widget` (inside the page), the wheel scrolls the page instead of
+  // running the widget's own wheel binding, which would change its value.
+  void route_wheel_to_page(const std::string& widget);
   void setup_styles();
   // Gives the entry a grey placeholder text; returns the entry.
   std::string add_placeholder_functionality(const std::string& entry_widget,
@@ -120,11 +148,70 @@ class RetentionFidelityApp {
   std::string preparar_mensaje_personalizado(std::string_view mensaje_base,
                                              const Cliente& cliente) const;
 
-  // ---- Dispatch (time slots, session) ---------------------------------------
+  // ---- Dispatch (recipients, restricted numbers, time slots, session) -------
+  // The campaign's recipients under the ticks and ranges as they stand: rows
+  // of df_clientes in selection order, valid until df_clientes is replaced.
+  // Empty without customers or ticks; a ticked range that holds no number
+  // shows an error box, any other failure a console line.
+  std::vector<uint32_t> obtener_datos_filtrados_para_descarga();
+  // The rows of `filas` (rows of df_clientes, in table order) that pass the
+  // per-segment range filter, in selection order. A ticked range that holds
+  // no number shows an error box and gives no rows.
+  std::vector<uint32_t> aplicar_filtros_compras(std::span<const uint32_t> filas);
+  void cargar_numeros_restringidos();
+  void limpiar_numeros_restringidos();
+  void actualizar_estado_numeros_restringidos();
+  // `telefonos` without the restricted ones, in order, and how many were dropped.
+  std::pair<std::vector<std::string>, int64_t> filtrar_numeros_restringidos(
+      const std::vector<std::string>& telefonos) const;
   bool mostrar_ventana_franja_horaria(const std::string& mensaje);
   void verificar_sesion_activa();
   void actualizar_estado_sesion();
   bool verificar_disponibilidad_envio();
+
+  // ---- Dispatch (the send) --------------------------------------------------
+  // Command of the send button: checks, selection, confirmations, report, and
+  // the start of the worker. Refuses a second send while one is in progress.
+  void enviar_whatsapp();
+  // The worker's task: the delivery run of one send, its record kept as it
+  // goes, and the result posted back to the GUI thread. Runs on the worker
+  // and touches nothing of the application object off the GUI thread.
+  struct TareaEnvio;
+  static void ejecutar_envio(TareaEnvio tarea);
+  // Shows a send's result: the statistics, the errors, or a stopped send's counts.
+  void mostrar_resultado_envio(const ResultadoEnvio& resultado, int64_t procesados,
+                               int64_t excluidos, const std::string& ruta_registro = {});
+  // The distribution window (modal): the percentages accepted, or no value
+  // when the user cancelled or closed it.
+  std::optional<PorcentajesDistribucion> mostrar_ventana_distribucion(int64_t total_disponibles);
+  std::optional<PorcentajesDistribucion> calcular_distribucion_automatica(
+      int64_t total_disponibles) const;
+  // Command of "⏹️ Detener envío": the send stops within a second.
+  void detener_envio();
+  bool envio_en_curso() const { return envio_ != nullptr; }
+  // At the end of the program: stops a send in progress and waits at most
+  // `limit` for its worker to note what it had sent.
+  void stop_send_and_wait(std::chrono::milliseconds limit);
+
+  // ---- Reports ---------------------------------------------------------------
+  // Opens a new, non-modal report window of a send's recipients and returns.
+  void generar_informe(const std::vector<std::string>& telefonos, const std::string& mensaje,
+                       const std::vector<Cliente>& df_clientes_info);
+
+  // ---- Reports and files ----------------------------------------------------
+  void descargar_informe_actual();
+  // Asks for the file and writes the text report of the audience `filas`
+  // (rows of df_clientes, in audience order; `telefonos` their phones).
+  void generar_informe_simple(const std::vector<std::string>& telefonos,
+                              const std::string& mensaje, std::span<const uint32_t> filas);
+  void descargar_lista_numeros_actual();
+  // Asks for the file and writes the numbers workbook; reports the outcome
+  // itself and returns whether the workbook was saved.
+  bool descargar_plantilla_numeros(const std::vector<std::string>& telefonos,
+                                   std::span<const uint32_t> filas, const std::string& mensaje);
+  void guardar_borrador();
+  // Restores the campaign settings from a draft file, all or nothing.
+  void abrir_borrador();
 
   // ---- State (fields keep the product's names) ------------------------------
   tk::Interp& tk;
@@ -198,6 +285,10 @@ class RetentionFidelityApp {
   std::string estrategia_combo, descripcion_label;
   std::string chk_activos, chk_recurrentes, chk_inactivos, chk_premium;
   std::string main_btn, verify_btn, message_text, chk_personalizar, entry_empresa;
+  // The send's progress in the campaign card, shown only while a send runs.
+  std::string progreso_envio_frame, progreso_envio_label, progreso_envio_bar;
+  std::string registro_envio_label, detener_btn;
+  std::string ventana_distribucion;  // the distribution window while open
   std::map<std::string, std::string> sliders;        // "activos_min" -> slider path
   std::map<std::string, std::string> slider_labels;  // "activos_min" -> label path
 
@@ -215,16 +306,25 @@ class RetentionFidelityApp {
   void build_message_panel(const std::string& parent);
   void build_action_row(const std::string& parent);
   void build_title_row(const std::string& card);
+  // Shows the description of `estrategia` under the drop-down; runs no pick.
+  void show_strategy_description(const std::string& estrategia);
   // The work of the sliders' command. Only a user's move that ends
   // intelligent mode shows "Personalizado" in the strategy drop-down.
   void report_slider_move(bool by_user);
   // Runs the sliders' command once for each slider, the first time the main
   // window is shown.
   void schedule_first_slider_report();
+  // The audience label as built: 0 customers, in the warning colour. For an
+  // analysis that leaves no customers; a redraw at 0 keeps the last count.
+  void reset_audience_label();
   // Customers loaded and indexed for the live audience.
   bool hay_clientes() const;
   // The ticks and ranges as they stand now.
   FiltrosCampana filtros_actuales() const;
+  // Reads the ranges of the segments ticked in `filtros` into it, as the
+  // recipient selection does; false, after the error box, when one of them
+  // holds no number.
+  bool leer_rangos_seleccion(FiltrosCampana& filtros);
   // True until the sliders' first report has run; the report's binding
   // holds it weakly, so it does nothing once this object is gone.
   std::shared_ptr<bool> first_report_pending_;
@@ -245,6 +345,34 @@ class RetentionFidelityApp {
                             const std::string& initial_file);
   tk::IntVar* range_var(Segmento segmento, bool maximum) const;
   void on_range_changed();
+
+  // The send flow after the user's click, once no other send is in progress.
+  void run_send_flow();
+  // Creates the record and starts the worker; false (after an error box)
+  // when the record cannot be made.
+  bool iniciar_envio(std::vector<std::string> telefonos, std::vector<std::string> mensajes,
+                     int64_t excluidos);
+  // On the GUI thread, posted by the worker.
+  void mostrar_progreso_envio(const ProgresoEnvio& progreso);
+  void terminar_envio(const ResultadoEnvio& resultado,
+                      const std::optional<std::string>& error_registro,
+                      const std::vector<std::string>& sin_registrar);
+  void fallo_tarea_envio(const std::string& error);
+  // Ends the send on the GUI side: joins the worker, hides the progress.
+  std::unique_ptr<EnvioEnCurso> cerrar_envio();
+  void build_send_progress(const std::string& card);
+  std::unique_ptr<EnvioEnCurso> envio_;  // the send in progress, if any
+  bool flujo_envio_abierto_ = false;     // the send flow is on the stack
+  // Closures posted to the GUI thread hold this weakly: once the object is
+  // gone, they do nothing.
+  std::shared_ptr<int> vida_ = std::make_shared<int>(0);
+
+  // The message box's text without white space at its ends.
+  std::string mensaje_recortado_actual() const;
+  // The campaign settings as a draft holds them; fecha_creacion left empty.
+  BorradorCampana borrador_actual() const;
+  // Puts a checked draft's settings in place through the widgets' own paths.
+  void restaurar_borrador(const BorradorCampana& borrador);
 };
 
 }  // namespace vt::app

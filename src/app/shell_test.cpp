@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "campaign/campaign_ui_test_util.h"
 #include "gui_fixture.h"
 #include "platform/tk/widgets.h"
 
@@ -66,6 +67,72 @@ TEST_F(ShellTest, WheelDeltasScrollTruncatedUnits) {
   EXPECT_NEAR(top(), three_down - (start - one_up), 1e-9);
   app().on_mousewheel_linux(7);
   EXPECT_NEAR(top(), three_down - (start - one_up), 1e-9);
+}
+
+// Everything the user has set in the campaign card, as text.
+std::vector<std::string> campaign_settings(tk::Interp& tk, app::RetentionFidelityApp& a) {
+  std::vector<std::string> out{a.estrategia_var->get(), a.var_nombre_empresa->get(),
+                               a.var_busqueda->get(),
+                               tk.call({a.message_text, "get", "1.0", "end"})};
+  for (tk::BoolVar* v : {a.var_activos.get(), a.var_recurrentes.get(), a.var_inactivos.get(),
+                         a.var_premium.get(), a.var_personalizar_mensaje.get()}) {
+    out.push_back(v->get() ? "1" : "0");
+  }
+  for (tk::IntVar* v : {a.min_compras_activos.get(), a.max_compras_activos.get(),
+                        a.min_compras_recurrentes.get(), a.max_compras_recurrentes.get(),
+                        a.min_compras_inactivos.get(), a.max_compras_inactivos.get(),
+                        a.min_compras_premium.get(), a.max_compras_premium.get()}) {
+    out.push_back(std::to_string(v->get()));
+  }
+  return out;
+}
+
+void descendants(tk::Interp& tk, const std::string& parent, std::vector<std::string>* out) {
+  for (const std::string& child : tk.split_list(tk.call({"winfo", "children", parent}))) {
+    out->push_back(child);
+    descendants(tk, child, out);
+  }
+}
+
+TEST_F(ShellTest, WheelChangesNoValueAnywhereInThePage) {
+  tk::Interp& tk = *tk_;
+  app::RetentionFidelityApp& a = app();
+  pump();
+  cargar_clientes(a, tabla_sintetica({{Segmento::kActivos, 2, 4}, {Segmento::kPremium, 6, 3}}));
+  // Settings of the user's own that any strategy pick would overwrite.
+  a.var_premium->set(false);
+  a.max_compras_activos->set(7);
+  std::vector<std::string> widgets;
+  descendants(tk, a.page_frame, &widgets);
+  ASSERT_GT(widgets.size(), 100u);
+  const std::vector<std::string> before = campaign_settings(tk, a);
+  for (const std::string& w : widgets) {
+    for (int button : {5, 4, 5}) {
+      tk.call({"event", "generate", w, "<ButtonPress-" + std::to_string(button) + ">"});
+      tk.call({"event", "generate", w, "<ButtonRelease-" + std::to_string(button) + ">"});
+      ASSERT_EQ(campaign_settings(tk, a), before) << w << " button " << button;
+    }
+    for (int delta : {-120, 120, -120}) {
+      tk.call({"event", "generate", w, "<MouseWheel>", "-delta", delta});
+      ASSERT_EQ(campaign_settings(tk, a), before) << w << " delta " << delta;
+    }
+  }
+}
+
+TEST_F(ShellTest, WheelOverTheStrategyDropDownScrollsThePage) {
+  tk::Interp& tk = *tk_;
+  app::RetentionFidelityApp& a = app();
+  pump();
+  auto top = [&] { return std::stod(tk.split_list(tk.call({a.canvas, "yview"}))[0]); };
+  tk.call({a.canvas, "yview", "moveto", 0.5});
+  const double start = top();
+  tk.call({"event", "generate", a.estrategia_combo, "<ButtonPress-5>"});
+  tk.call({"event", "generate", a.estrategia_combo, "<ButtonRelease-5>"});
+  const double one_down = top();
+  EXPECT_GT(one_down, start);
+  tk.call({"event", "generate", a.estrategia_combo, "<MouseWheel>", "-delta", 120});
+  EXPECT_DOUBLE_EQ(top(), start);
+  EXPECT_EQ(a.estrategia_var->get(), "Crecimiento Balanceado");
 }
 
 TEST_F(ShellTest, CentringKeepsNegativeOffsets) {

@@ -29,9 +29,16 @@ void RetentionFidelityApp::build_visualisation_block(const std::string& panel) {
                  {"-width", 300, "-height", 120, "-bg", "white", "-highlightthickness", 0});
   tk::pack(tk, canvas_grafico, {"-pady", tk::list({0, 10})});
   label_audiencia = tk::create(tk, "ttk::label", visualizacion_frame,
-                               {"-text", "🎯 Audiencia alcanzada: 0 clientes", "-font",
+                               {"-text", texto_audiencia_alcanzada(0), "-font",
                                 tk::font(main_font, 10, {"bold"}), "-foreground", WARNING_COLOR});
   tk::pack(tk, label_audiencia);
+}
+
+void RetentionFidelityApp::reset_audience_label() {
+  if (label_audiencia.empty()) return;
+  configure_changed(tk, label_audiencia,
+                    {"-text", texto_audiencia_alcanzada(0), "-font",
+                     tk::font(main_font, 10, {"bold"}), "-foreground", WARNING_COLOR});
 }
 
 bool RetentionFidelityApp::hay_clientes() const {

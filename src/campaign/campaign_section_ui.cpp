@@ -34,6 +34,7 @@ void RetentionFidelityApp::create_campaign_section_mejorada(const std::string& p
   build_personalisation_panel(config_main_frame);
   build_message_panel(config_main_frame);
   build_action_row(section_frame);
+  build_send_progress(section_frame);
 
   schedule_first_slider_report();
 }
@@ -156,11 +157,17 @@ void RetentionFidelityApp::build_action_row(const std::string& parent) {
   // On a row of their own under the main buttons: at the window's default
   // width one row cannot hold both groups whole.
   tk::pack(tk, secondary_frame, {"-side", "top", "-anchor", "e", "-pady", tk::list({10, 0})});
-  // The three exports are wired by the reports subsystem.
-  for (const char* text : {"📄 Descargar informe", "📱 Descargar números", "💾 Guardar borrador"}) {
+  const std::pair<const char*, void (RetentionFidelityApp::*)()> files[] = {
+      {"📄 Descargar informe", &RetentionFidelityApp::descargar_informe_actual},
+      {"📱 Descargar números", &RetentionFidelityApp::descargar_lista_numeros_actual},
+      {"💾 Guardar borrador", &RetentionFidelityApp::guardar_borrador},
+      {"📂 Abrir borrador", &RetentionFidelityApp::abrir_borrador},
+  };
+  for (const auto& [text, action] : files) {
     tk::pack(tk,
              tk::create(tk, "ttk::button", secondary_frame,
-                        {"-text", text, "-style", "Secondary.TButton"}),
+                        {"-text", text, "-style", "Secondary.TButton", "-command",
+                         tk.create_callback([this, action] { (this->*action)(); })}),
              {"-side", "left", "-padx", tk::list({0, 5})});
   }
   // Destroying the main window ends the main loop, and with it the program.

@@ -140,17 +140,29 @@ TEST_F(CampaignSection, SampleDataLoadFillsTheCard) {
   app::RetentionFidelityApp& a = app();
   a.usar_datos_ejemplo();
   pump();
-  ASSERT_TRUE(a.segmentos_calculados.has_value());
-  const SegmentCounts counts = *a.segmentos_calculados;
-  ASSERT_GT(counts.total, 0);
+  ASSERT_TRUE(a.df_clientes);
+  ASSERT_EQ(a.df_clientes->size(), 22u);
+  // Segment sizes and the live audience counted here, row by row.
+  std::array<int64_t, 4> sizes{};
+  int64_t audiencia = 0;
+  const bool ticks[] = {a.var_activos->get(), a.var_recurrentes->get(), a.var_inactivos->get(),
+                        a.var_premium->get()};
+  const tk::IntVar* mins[] = {a.min_compras_activos.get(), a.min_compras_recurrentes.get(),
+                              a.min_compras_inactivos.get(), a.min_compras_premium.get()};
+  const tk::IntVar* maxs[] = {a.max_compras_activos.get(), a.max_compras_recurrentes.get(),
+                              a.max_compras_inactivos.get(), a.max_compras_premium.get()};
+  for (const Cliente& c : a.df_clientes->rows) {
+    const size_t s = indice(c.Segmento_);
+    ++sizes[s];
+    if (ticks[s] && mins[s]->get() <= c.NumCompras && c.NumCompras <= maxs[s]->get()) ++audiencia;
+  }
   // The check boxes carry the segment sizes, whatever the ranges.
-  EXPECT_EQ(text_of(a.chk_activos),
-            "✅ Activos (" + std::to_string(counts[Segmento::kActivos]) + ")");
-  EXPECT_EQ(text_of(a.chk_premium),
-            "⭐ Premium (" + std::to_string(counts[Segmento::kPremium]) + ")");
+  EXPECT_EQ(text_of(a.chk_activos), "✅ Activos (" + std::to_string(sizes[0]) + ")");
+  EXPECT_EQ(text_of(a.chk_recurrentes), "🔄 Recurrentes (" + std::to_string(sizes[1]) + ")");
+  EXPECT_EQ(text_of(a.chk_inactivos), "⚠️ Inactivos (" + std::to_string(sizes[2]) + ")");
+  EXPECT_EQ(text_of(a.chk_premium), "⭐ Premium (" + std::to_string(sizes[3]) + ")");
   // The suggestion shows in the drop-down; the button counts the live audience.
   EXPECT_EQ(a.estrategia_var->get(), a.estrategia_actual);
-  const int64_t audiencia = a.calcular_audiencia_en_tiempo_real();
   EXPECT_EQ(text_of(a.main_btn),
             audiencia > 100 ? "🚀 ENVIAR POR WHATSAPP A 100 CLIENTES (de " +
                                   std::to_string(audiencia) + " disponibles)"

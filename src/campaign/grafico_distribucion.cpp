@@ -38,6 +38,10 @@ ElementoGrafico ElementoGrafico::texto_en(double x, double y, std::string texto,
   return e;
 }
 
+std::string texto_audiencia_alcanzada(int64_t total) {
+  return "🎯 Audiencia alcanzada: " + std::to_string(total) + " clientes";
+}
+
 DibujoGrafico dibujar_grafico_distribucion(const std::array<int64_t, 4>& distribucion) {
   DibujoGrafico d;
   int64_t total = 0;
@@ -65,7 +69,7 @@ DibujoGrafico dibujar_grafico_distribucion(const std::array<int64_t, 4>& distrib
   }
   d.elementos.push_back(
       ElementoGrafico::rectangulo(kIzquierda, kArriba, kDerecha, kAbajo, "", "#ddd"));
-  d.etiqueta_audiencia = "🎯 Audiencia alcanzada: " + std::to_string(total) + " clientes";
+  d.etiqueta_audiencia = texto_audiencia_alcanzada(total);
   return d;
 }
 

@@ -39,6 +39,9 @@ struct DibujoGrafico {
   std::optional<std::string> etiqueta_audiencia;
 };
 
+// "🎯 Audiencia alcanzada: {total} clientes".
+std::string texto_audiencia_alcanzada(int64_t total);
+
 // The chart for the per-segment live audience (indexed by indice(Segmento)).
 // Total 0: only the empty-state text. Otherwise, left to right from x = 10,
 // one bar per segment with customers, width count / total * 280 (fractional),

@@ -168,9 +168,13 @@ void RetentionFidelityApp::report_slider_move(bool by_user) {
   if (modo_inteligente_activo) {
     modo_inteligente_activo = false;
     cambiar_estado_sliders("normal");
-    // The ranges are now the user's own. Only the text changes: a pick of
-    // Personalizado would clear the segment ticks.
-    if (by_user && estrategia_var) estrategia_var->set(kEstrategiaPersonalizada);
+    // The ranges are now the user's own. The drop-down and its description
+    // say so; the pick of Personalizado does not run, as it would clear the
+    // segment ticks.
+    if (by_user && estrategia_var) {
+      estrategia_var->set(kEstrategiaPersonalizada);
+      show_strategy_description(std::string(kEstrategiaPersonalizada));
+    }
   }
   actualizar_etiquetas_sliders();
   dibujar_grafico_distribucion();

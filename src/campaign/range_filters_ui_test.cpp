@@ -38,10 +38,11 @@ TEST_F(CampaignRanges, UserMoveEndsIntelligentMode) {
   EXPECT_EQ(app().min_compras_premium->get(), 17);
   EXPECT_FALSE(app().modo_inteligente_activo);
   for (const auto& [key, slider] : app().sliders) EXPECT_EQ(look(key), "white/white") << key;
-  // The drop-down names the user's own ranges; the Personalizado pick did not run.
+  // The drop-down names the user's own ranges and the description follows it;
+  // the Personalizado pick did not run.
   EXPECT_EQ(app().estrategia_var->get(), "Personalizado");
-  EXPECT_EQ(text_of(app().descripcion_label),
-            "📋 Enfocado en mantener y fidelizar a los clientes más valiosos");
+  EXPECT_EQ(text_of(app().descripcion_label), "📋 Sin descripción disponible.");
+  EXPECT_EQ(tk::cget(*tk_, app().descripcion_label, "-wraplength"), "400");
   EXPECT_EQ((std::array<bool, 4>{app().var_activos->get(), app().var_recurrentes->get(),
                                  app().var_inactivos->get(), app().var_premium->get()}),
             ticks_vip);
@@ -55,6 +56,7 @@ TEST_F(CampaignRanges, UserMoveEndsIntelligentMode) {
   tk_->call({app().estrategia_combo, "set", "Reactivación"});
   move("activos_max", 1);
   EXPECT_EQ(app().estrategia_var->get(), "Reactivación");
+  EXPECT_EQ(text_of(app().descripcion_label), "📋 Sin descripción disponible.");
   EXPECT_EQ(text_of(app().label_audiencia), "🎯 Audiencia alcanzada: 3 clientes");
 }
 

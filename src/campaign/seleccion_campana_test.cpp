@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace vt {
 namespace {
 
@@ -71,6 +73,57 @@ TEST(SeleccionCampana, UnsegmentedTableSelectsNobody) {
   CustomerTable t = tabla();
   t.segmentado = false;
   EXPECT_EQ(obtener_datos_filtrados_para_descarga(t, amplios()), Rows{});
+}
+
+// The selection as the rule reads, one row at a time: for each segment in
+// order, if ticked, every row of the table in that segment with a purchase
+// count within its range (maximum 0 read as 100).
+Rows por_fila(const CustomerTable& t, const FiltrosCampana& f) {
+  Rows out;
+  for (Segmento s : kSegmentos) {
+    if (!f.ticks[indice(s)]) continue;
+    const int64_t lo = f.rangos[indice(s)].minimo;
+    const int64_t hi = f.rangos[indice(s)].maximo == 0 ? 100 : f.rangos[indice(s)].maximo;
+    for (uint32_t i = 0; i < t.size(); ++i) {
+      if (t.rows[i].Segmento_ == s && t.rows[i].NumCompras >= lo && t.rows[i].NumCompras <= hi) {
+        out.push_back(i);
+      }
+    }
+  }
+  return out;
+}
+
+TEST(SeleccionCampana, AgreesWithARowByRowSelection) {
+  // Many customers share each purchase count, and the counts sit on and
+  // around every bound the cases use (1, 3, 5, 20, 100, 101).
+  const int64_t counts[] = {1, 1, 2, 3, 3, 4, 5, 5, 6, 19, 20, 21, 99, 100, 100, 101, 150};
+  std::mt19937 rng(7);
+  CustomerTable t;
+  t.segmentado = true;
+  for (int i = 0; i < 2000; ++i) {
+    Cliente c;
+    c.Segmento_ = kSegmentos[rng() % 4];
+    c.NumCompras = counts[rng() % std::size(counts)];
+    t.rows.push_back(c);
+  }
+  struct Case {
+    std::array<bool, 4> ticks;
+    RangosCompras rangos;
+  } cases[] = {
+      {{true, true, true, true}, {{{0, 100}, {0, 100}, {0, 100}, {0, 100}}}},
+      {{true, true, true, true}, {{{3, 5}, {1, 1}, {20, 20}, {100, 101}}}},
+      {{true, true, true, true}, {{{0, 0}, {5, 0}, {101, 0}, {0, 20}}}},  // maximum 0 is 100
+      {{true, false, true, false}, {{{6, 5}, {3, 5}, {0, 3}, {0, 0}}}},   // minimum above maximum
+      {{false, false, false, true}, {{{0, 20}, {0, 20}, {0, 20}, {5, 20}}}},
+      {{false, false, false, false}, {{{0, 100}, {0, 100}, {0, 100}, {0, 100}}}},
+  };
+  for (const Case& c : cases) {
+    const FiltrosCampana f{c.ticks, c.rangos};
+    const Rows expected = por_fila(t, f);
+    EXPECT_EQ(obtener_datos_filtrados_para_descarga(t, f), expected);
+    // The send's way: the ticked segments' rows first, then the range filter.
+    EXPECT_EQ(aplicar_filtros_compras(t, filas_segmentos_marcados(t, f.ticks), f), expected);
+  }
 }
 
 }  // namespace

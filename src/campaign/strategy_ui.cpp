@@ -33,6 +33,9 @@ void RetentionFidelityApp::build_strategy_block(const std::string& panel) {
                                 {"-textvariable", estrategia_var->name(), "-values",
                                  tk::list(nombres), "-state", "readonly", "-width", 25});
   tk::pack(tk, estrategia_combo, {"-side", "left"});
+  // Scrolling down the page must not pick another strategy on the way: the
+  // drop-down changes by click or keyboard only.
+  route_wheel_to_page(estrategia_combo);
   tk.call({"bind", estrategia_combo, "<<ComboboxSelected>>",
            tk.create_callback([this] { mostrar_descripcion_estrategia(); })});
 
@@ -51,11 +54,7 @@ void RetentionFidelityApp::build_strategy_block(const std::string& panel) {
 
 void RetentionFidelityApp::mostrar_descripcion_estrategia() {
   const std::string estrategia = estrategia_var ? estrategia_var->get() : std::string();
-  if (!descripcion_label.empty()) {
-    configure_changed(tk, descripcion_label,
-                      {"-text", texto_descripcion_estrategia(estrategia), "-wraplength", 400,
-                       "-justify", "left"});
-  }
+  show_strategy_description(estrategia);
   aplicar_ponderacion_estrategia(estrategia);
   if (estrategia != kEstrategiaPersonalizada) {
     aplicar_estrategia_predefinida(estrategia);
@@ -64,6 +63,13 @@ void RetentionFidelityApp::mostrar_descripcion_estrategia() {
     modo_inteligente_activo = false;
     cambiar_estado_sliders("normal");
   }
+}
+
+void RetentionFidelityApp::show_strategy_description(const std::string& estrategia) {
+  if (descripcion_label.empty()) return;
+  configure_changed(tk, descripcion_label,
+                    {"-text", texto_descripcion_estrategia(estrategia), "-wraplength", 400,
+                     "-justify", "left"});
 }
 
 void RetentionFidelityApp::aplicar_ponderacion_estrategia(const std::string& estrategia) {

@@ -4,6 +4,7 @@
 // tests pass recording fakes.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -42,9 +43,14 @@ class DeliveryFacility {
   // then, when `cerrar_pestana`, waits `cierre_segundos` and closes the tab.
   // Every wait goes through `sleeper`; once it reports a stop, no further key
   // is pressed. Called on the delivery worker, one message at a time.
+  //
+  // `al_pulsar_envio` is called once, on the calling thread, as soon as the
+  // send key has been pressed and before the close wait: from then on the
+  // message has gone, whatever enviar() returns or throws afterwards, and the
+  // caller records it at once.
   virtual Entrega enviar(const std::string& numero, const std::string& mensaje,
                          int espera_segundos, bool cerrar_pestana, int cierre_segundos,
-                         Sleeper& sleeper) = 0;
+                         Sleeper& sleeper, const std::function<void()>& al_pulsar_envio) = 0;
 };
 
 }  // namespace vt

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <exception>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "dispatch/delivery_facility.h"
 #include "dispatch/normalizacion_telefono.h"
@@ -34,11 +35,11 @@ class Envio {
   void linea(const std::string& texto) const {
     if (e_.consola) e_.consola(texto);
   }
-  void progreso(int64_t posicion, int64_t siguiente) const {
+  // `pausa` is the pause about to start before the message at `siguiente`.
+  void progreso(int64_t posicion, int64_t siguiente, int64_t pausa = 0) const {
     if (!e_.progreso) return;
-    const int64_t inicial = posicion == 0 ? kPausaInicialSegundos : 0;
     e_.progreso({posicion, total_, r_.sent, r_.failed,
-                 inicial + segundos_restantes(siguiente, total_)});
+                 pausa + segundos_restantes(siguiente, total_)});
   }
   void fallo(const std::string& telefono, const std::string& error, const std::string& prefijo) {
     linea(prefijo + " " + error);
@@ -67,12 +68,18 @@ class Envio {
 
 std::vector<Destino> Envio::normalizar() {
   std::vector<Destino> destinos;
+  // Stored phones that differ (3001234567, +573001234567) can reach the same
+  // chat: one send writes to it once.
+  std::unordered_set<std::string> vistos;
   for (size_t i = 0; i < telefonos_.size(); ++i) {
     std::optional<std::string> numero = normalize_phone_number(telefonos_[i]);
-    if (numero) {
-      destinos.push_back({i, std::move(*numero)});
-    } else {
+    if (!numero) {
       fallo(telefonos_[i], "Número inválido: " + telefonos_[i], "⚠️");
+    } else if (!vistos.insert(*numero).second) {
+      fallo(telefonos_[i], "Número repetido en este envío: " + telefonos_[i] + " (" + *numero + ")",
+            "⚠️");
+    } else {
+      destinos.push_back({i, std::move(*numero)});
     }
   }
   return destinos;
@@ -106,29 +113,42 @@ bool Envio::enviar_uno(int64_t k, const Destino& destino) {
           std::to_string(ritmo.espera_segundos) + " segundos");
   }
 
+  // The message is recorded the moment its send key goes down, not once the
+  // tab is closed seconds later: a crash in between must not lose it.
+  bool pulsado = false;
+  const std::function<void()> al_pulsar_envio = [&] {
+    if (pulsado) return;
+    pulsado = true;
+    if (e_.enviado) e_.enviado(telefono);
+  };
   Entrega entrega;
   try {
     entrega = e_.facility->enviar(destino.numero, mensaje_de(destino.posicion),
                                   ritmo.espera_segundos, true, ritmo.cierre_segundos,
-                                  *e_.sleeper);
+                                  *e_.sleeper, al_pulsar_envio);
   } catch (const std::exception& ex) {
     entrega = Entrega::fallido(ex.what());
+  }
+  // Once the key is down the message has gone, whatever came after it: a
+  // failure would invite sending it again.
+  if (pulsado && entrega.estado != Entrega::Estado::kEnviado) {
+    entrega = Entrega::enviado(entrega.error);
   }
   if (entrega.estado == Entrega::Estado::kDetenido) return false;
 
   if (entrega.estado == Entrega::Estado::kFallido) {
     fallo(telefono, "Error con " + destino.numero + ": " + entrega.error, "❌");
-    progreso(k, k + 1);
+    progreso(k, k + 1, kPausaTrasErrorSegundos);
     linea("⏳ Esperando " + std::to_string(kPausaTrasErrorSegundos) +
           " segundos debido a error...");
     return e_.sleeper->sleep(std::chrono::seconds(kPausaTrasErrorSegundos));
   }
 
   ++r_.sent;
-  if (e_.enviado) e_.enviado(telefono);
+  al_pulsar_envio();  // a facility that did not say when it pressed the key
   linea("✅ Enviado exitosamente");
   if (!entrega.advertencia.empty()) linea("⚠️ " + entrega.advertencia);
-  progreso(k, k + 1);
+  progreso(k, k + 1, k < total_ ? ritmo.pausa_segundos : 0);
   if (k < total_) {
     linea("⏳ Esperando " + std::to_string(ritmo.pausa_segundos) + " segundos...");
     return e_.sleeper->sleep(std::chrono::seconds(ritmo.pausa_segundos));
@@ -184,7 +204,7 @@ ResultadoEnvio Envio::run() {
     // missing message fails the run before anything is sent.
     for (const Destino& d : destinos) mensaje_de(d.posicion);
 
-    progreso(0, 1);
+    progreso(0, 1, kPausaInicialSegundos);
     linea("⏳ Esperando " + std::to_string(kPausaInicialSegundos) +
           " segundos antes de iniciar...");
     bool sigue = e_.sleeper->sleep(std::chrono::seconds(kPausaInicialSegundos));

@@ -38,7 +38,8 @@ struct ProgresoEnvio {
   int64_t total = 0;     // usable numbers
   int64_t enviados = 0;
   int64_t fallidos = 0;  // unusable numbers included
-  int64_t segundos_restantes = 0;  // by the fixed pacing, failures not foreseen
+  int64_t segundos_restantes = 0;  // by the fixed pacing, a pause already due included;
+                                   // failures not foreseen
 };
 
 // The waits of the number at position k (1-based) among the numbers to send.
@@ -66,7 +67,8 @@ struct EntornoEnvio {
   std::function<void(const std::string& linea)> consola;
   // Optional; each is called on the worker as the event happens.
   std::function<void(const ProgresoEnvio&)> progreso;
-  std::function<void(const std::string& telefono)> enviado;  // the phone as stored
+  // The phone as stored, the moment its message's send key goes down.
+  std::function<void(const std::string& telefono)> enviado;
   std::function<void(const std::string& telefono, const std::string& error)> fallido;
 };
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
+#include <iterator>
+#include <stdexcept>
 
 #include "dispatch/delivery_facility.h"
 #include "dispatch/sleeper.h"
@@ -37,17 +40,26 @@ class FakeFacility final : public DeliveryFacility {
   };
   bool available() override { return true; }
   Entrega enviar(const std::string& numero, const std::string& mensaje, int espera, bool cerrar,
-                 int cierre, Sleeper& sleeper) override {
+                 int cierre, Sleeper& sleeper, const std::function<void()>& al_pulsar_envio) override {
     calls.push_back({numero, mensaje, espera, cierre, cerrar});
     // The waits belong to the facility; recorded so the whole timeline shows.
     sleeper.sleep(std::chrono::seconds(espera));
-    if (answers.empty()) return Entrega::enviado();
-    Entrega e = answers.front();
-    answers.pop_front();
+    Entrega e = Entrega::enviado();
+    if (!answers.empty()) {
+      e = answers.front();
+      answers.pop_front();
+    }
+    if (e.estado == Entrega::Estado::kEnviado || after_key) {
+      al_pulsar_envio();
+      if (after_key) after_key();
+    }
     return e;
   }
   std::vector<Call> calls;
   std::deque<Entrega> answers;
+  // Set: the send key is pressed whatever the answer, then this runs (in
+  // place of the close wait).
+  std::function<void()> after_key;
 };
 
 class EnvioWhatsapp : public ::testing::Test {
@@ -124,6 +136,21 @@ TEST_F(EnvioWhatsapp, UnusableFirstPhoneKeepsMessagesWithTheirCustomers) {
       "📊 Total procesados: 3",
   };
   EXPECT_EQ(lines, expected);
+}
+
+TEST_F(EnvioWhatsapp, PhonesReachingTheSameChatGetOneMessage) {
+  ResultadoEnvio r = run({"3001234567", "573007654321", "+573001234567", "0573007654321"},
+                         {"a", "b", "c", "d"});
+  ASSERT_EQ(facility.calls.size(), 2u);
+  EXPECT_EQ(facility.calls[0].numero, "+573001234567");
+  EXPECT_EQ(facility.calls[1].numero, "+573007654321");
+  EXPECT_EQ(r.sent, 2);
+  EXPECT_EQ(r.failed, 2);
+  EXPECT_FALSE(r.success);
+  EXPECT_EQ(r.errors, (std::vector<std::string>{
+                          "Número repetido en este envío: +573001234567 (+573001234567)",
+                          "Número repetido en este envío: 0573007654321 (+573007654321)"}));
+  EXPECT_EQ(failed_phones.size(), 2u);
 }
 
 TEST_F(EnvioWhatsapp, TwoPhonesPauseOnlyBetweenThem) {
@@ -223,6 +250,48 @@ TEST_F(EnvioWhatsapp, StopBeforeTheSendKeyCountsThatMessageUntried) {
   EXPECT_EQ(sent_phones, std::vector<std::string>{"3001234567"});
 }
 
+TEST_F(EnvioWhatsapp, ASendKeyPressedIsRecordedAtOnceAndCountsAsSentWhateverFollows) {
+  struct Case {
+    const char* name;
+    Entrega answer;             // what the facility says after its send key
+    const char* thrown;         // or what it throws after the key
+    std::string warning_line;   // "" for none
+  } cases[] = {
+      {"sent", Entrega::enviado(), nullptr, ""},
+      {"failed after the key", Entrega::fallido("la pestaña no se cerró"), nullptr,
+       "⚠️ la pestaña no se cerró"},
+      {"stopped after the key", Entrega::detenido(), nullptr, ""},
+      {"threw after the key", Entrega::enviado(), "se perdió la pantalla", "⚠️ se perdió la pantalla"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    facility = FakeFacility();
+    sleeper = RecordingSleeper();
+    lines.clear();
+    sent_phones.clear();
+    failed_phones.clear();
+    facility.answers = {c.answer};
+    size_t recorded_at_key = 0;
+    facility.after_key = [&] {
+      recorded_at_key = sent_phones.size();
+      if (c.thrown) throw std::runtime_error(c.thrown);
+    };
+    ResultadoEnvio r = run({"3001234567"}, {"a"});
+    EXPECT_EQ(recorded_at_key, 1u) << "recorded only after the tab was closed";
+    EXPECT_EQ(sent_phones, std::vector<std::string>{"3001234567"});
+    EXPECT_TRUE(failed_phones.empty());
+    EXPECT_EQ(r.sent, 1);
+    EXPECT_EQ(r.failed, 0);
+    EXPECT_TRUE(r.success);
+    EXPECT_EQ(sleeper.pauses, (std::vector<int>{5, 45})) << "no pause after an error";
+    std::vector<std::string> warnings;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(warnings),
+                 [](const std::string& l) { return l.starts_with("⚠️"); });
+    EXPECT_EQ(warnings, c.warning_line.empty() ? std::vector<std::string>{}
+                                               : std::vector<std::string>{c.warning_line});
+  }
+}
+
 TEST_F(EnvioWhatsapp, ProgressCountsDownTheFixedPacing) {
   run({"12", "3001234567", "3007654321"}, {"a", "b", "c"});
   ASSERT_FALSE(progress.empty());
@@ -230,6 +299,11 @@ TEST_F(EnvioWhatsapp, ProgressCountsDownTheFixedPacing) {
   EXPECT_EQ(progress.front().total, 2);
   EXPECT_EQ(progress.front().fallidos, 1);
   EXPECT_EQ(progress.front().segundos_restantes, 5 + 45 + 10 + 30 + 40 + 8);
+  // Once the first message is out, the pause after it is still to come.
+  const auto after_first = std::find_if(progress.begin(), progress.end(),
+                                        [](const ProgresoEnvio& p) { return p.enviados == 1; });
+  ASSERT_NE(after_first, progress.end());
+  EXPECT_EQ(after_first->segundos_restantes, 30 + 40 + 8);
   EXPECT_EQ(progress.back().posicion, 2);
   EXPECT_EQ(progress.back().enviados, 2);
   EXPECT_EQ(progress.back().segundos_restantes, 0);

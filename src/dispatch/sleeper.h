@@ -22,13 +22,22 @@ class Sleeper {
   virtual bool stop_requested() const = 0;
 };
 
+// A sleeper that another thread can stop: what a send's worker is given, so
+// that the user (or the end of the program) can cut the send short.
+class StoppableSleeper : public Sleeper {
+ public:
+  // From any thread. Wakes a pause in progress at once; every later pause
+  // returns false at once.
+  virtual void request_stop() = 0;
+};
+
 // Waits on a condition variable that a stop request wakes at once.
 // sleep() and stop_requested() on the worker, request_stop() from any thread.
-class InterruptibleSleeper final : public Sleeper {
+class InterruptibleSleeper final : public StoppableSleeper {
  public:
   bool sleep(std::chrono::milliseconds duration) override;
   bool stop_requested() const override { return stopped_.load(); }
-  void request_stop();
+  void request_stop() override;
 
  private:
   std::atomic<bool> stopped_{false};

@@ -6,17 +6,8 @@
 namespace vt::app {
 
 bool RetentionFidelityApp::mostrar_ventana_franja_horaria(const std::string& mensaje) {
-  const std::string window = tk::create(tk, "toplevel", root, {"-bg", BG_COLOR});
+  const std::string window = create_child_window("⚠️ Advertencia de Franja Horaria");
   ventana_franja = window;
-  tk.call({"wm", "title", window, "⚠️ Advertencia de Franja Horaria"});
-  tk.call({"wm", "transient", window, root});
-  tk.update_idletasks();
-  const int x = std::stoi(tk.call({"winfo", "x", root})) +
-                std::stoi(tk.call({"winfo", "width", root})) / 2 - 300;
-  const int y = std::stoi(tk.call({"winfo", "y", root})) +
-                std::stoi(tk.call({"winfo", "height", root})) / 2 - 250;
-  tk.call({"wm", "geometry", window,
-           "600x500+" + std::to_string(x) + "+" + std::to_string(y)});
 
   tk::pack(tk, tk::create(tk, "ttk::label", window,
                           {"-text", "⏰ FRANJA HORARIA NO RECOMENDADA", "-style", "Header.TLabel"}),
@@ -70,7 +61,7 @@ bool RetentionFidelityApp::mostrar_ventana_franja_horaria(const std::string& men
            {"-side", "left"});
   tk.call({"wm", "protocol", window, "WM_DELETE_WINDOW", close});
 
-  tk.call({"wm", "attributes", window, "-topmost", 1});
+  place_child_window(window, 600, 500);
   tk.try_call({"grab", "set", window});
   tk.call({"tkwait", "window", window});
   tk.delete_command(go_on);

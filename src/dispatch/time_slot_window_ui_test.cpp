@@ -30,21 +30,39 @@ TEST_F(TimeSlotWindowTest, ContinueCancelAndCloseBox) {
 }
 
 TEST_F(TimeSlotWindowTest, LayoutAndTheCheckBoxOutliveTheWindow) {
-  std::string title, geometry, text;
+  // Without a window manager (Xvfb) a stacking request made after the window
+  // is mapped never shows in its attributes: the requests themselves are recorded.
+  std::vector<std::string> stacking_requests;
+  tk_->call({"rename", "wm", "vt_test_wm"});
+  tk_->create_command("wm", [&](tk::Args args) {
+    std::vector<tk::Word> words{"vt_test_wm"};
+    for (const std::string& a : args) words.emplace_back(a);
+    if (args.size() > 3 && args[0] == "attributes") {
+      for (size_t i = 2; i + 1 < args.size(); i += 2) {
+        if (args[i] == "-topmost") stacking_requests.push_back(args[i + 1]);
+      }
+    }
+    return tk_->call(words);
+  });
+  std::string title, geometry, text, transient_for;
+  bool buttons_inside = false;
   EXPECT_FALSE(open_and([&](const std::string& w) {
     tk_->update();
     title = tk_->call({"wm", "title", w});
     geometry = tk_->call({"wm", "geometry", w});
+    transient_for = tk_->call({"wm", "transient", w});
+    buttons_inside =
+        inside_window(w, "✅ Continuar con envío") && inside_window(w, "❌ Cancelar envío");
     press(w, "No mostrar esta advertencia nuevamente");  // a check box ticks when invoked
     press(w, "❌ Cancelar envío");
   }));
   EXPECT_EQ(title, "⚠️ Advertencia de Franja Horaria");
-  const int root_x = std::stoi(tk_->call({"winfo", "x", "."}));
-  const int root_y = std::stoi(tk_->call({"winfo", "y", "."}));
-  const int root_w = std::stoi(tk_->call({"winfo", "width", "."}));
-  const int root_h = std::stoi(tk_->call({"winfo", "height", "."}));
-  EXPECT_EQ(geometry, "600x500+" + std::to_string(root_x + root_w / 2 - 300) + "+" +
-                          std::to_string(root_y + root_h / 2 - 250));
+  // Above the main window only, not above every other program.
+  EXPECT_EQ(transient_for, ".");
+  EXPECT_EQ(stacking_requests, std::vector<std::string>{});
+  // At least its design size, larger when its content needs it, and centred.
+  expect_centred_child(geometry, 600, 500);
+  EXPECT_TRUE(buttons_inside);
   EXPECT_TRUE(app().var_ignorar_franja->get());
 }
 

@@ -40,7 +40,8 @@ void RetentionFidelityApp::create_upload_section(const std::string& parent) {
   button("📥 Descargar Plantilla", "Secondary.TButton", [this] { descargar_plantilla(); }, 10);
   button("🧪 Usar Datos de Ejemplo", "Secondary.TButton", [this] { usar_datos_ejemplo(); }, 0);
 
-  // Restricted numbers: the list itself is loaded and cleared by the dispatch side.
+  // Restricted numbers: the list itself is loaded and cleared by the dispatch side
+  // (restricted_numbers_ui.cpp).
   std::string restricted =
       tk::create(tk, "ttk::frame", card, {"-style", "Elevated.TFrame", "-padding", 15});
   tk::pack(tk, restricted, {"-fill", "x", "-pady", tk::list({0, 20})});
@@ -57,13 +58,15 @@ void RetentionFidelityApp::create_upload_section(const std::string& parent) {
   tk::pack(tk, estado_restringidos_label, {"-side", "left", "-fill", "x", "-expand", 1});
   std::string restricted_buttons = tk::create(tk, "ttk::frame", content, {"-style", "TFrame"});
   tk::pack(tk, restricted_buttons, {"-side", "right"});
-  cargar_restringidos_btn = tk::create(tk, "ttk::button", restricted_buttons,
-                                       {"-text", "📋 Cargar restringidos", "-style",
-                                        "Action.TButton"});
+  cargar_restringidos_btn = tk::create(
+      tk, "ttk::button", restricted_buttons,
+      {"-text", "📋 Cargar restringidos", "-style", "Action.TButton", "-command",
+       tk.create_callback([this] { cargar_numeros_restringidos(); })});
   tk::pack(tk, cargar_restringidos_btn, {"-side", "left", "-padx", tk::list({0, 5})});
   boton_limpiar_restringidos = tk::create(
       tk, "ttk::button", restricted_buttons,
-      {"-text", "🗑️ Limpiar", "-style", "Action.TButton", "-state", "disabled"});
+      {"-text", "🗑️ Limpiar", "-style", "Action.TButton", "-state", "disabled", "-command",
+       tk.create_callback([this] { limpiar_numeros_restringidos(); })});
   tk::pack(tk, boton_limpiar_restringidos, {"-side", "left"});
 
   std::string analysis =

@@ -1,22 +1,41 @@
 #include "platform/browser.h"
 
-#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 extern char** environ;
 
 namespace vt::platform {
 
+namespace {
+
+// Waits for the one child `pid` on a thread of its own, so that it leaves no
+// zombie. The process's signal dispositions stay as they are: ignoring
+// SIGCHLD would break every other waitpid in the process.
+void reap_in_background(pid_t pid) {
+  try {
+    std::thread([pid] {
+      int status = 0;
+      while (::waitpid(pid, &status, 0) == -1 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to spare: the child stays a zombie until the process ends.
+  }
+}
+
+}  // namespace
+
 Status XdgOpenBrowser::open(const std::string& url) {
-  // Children are not waited for: SIGCHLD ignored lets the kernel reap them.
-  signal(SIGCHLD, SIG_IGN);
   std::string program = "xdg-open";
   char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
   pid_t pid = 0;
@@ -24,6 +43,7 @@ Status XdgOpenBrowser::open(const std::string& url) {
   if (rc != 0) {
     return make_error("no se pudo ejecutar xdg-open: " + std::string(std::strerror(rc)));
   }
+  reap_in_background(pid);
   return Ok{};
 }
 

@@ -14,6 +14,17 @@ class AnalysisCardTest : public AppTest {
     auto m = dialogs_->messages();
     return m.empty() ? "" : m.back().message();
   }
+  // One purchase whose date cannot be read: it yields no customer.
+  static std::shared_ptr<const PurchaseTable> unusable_purchases() {
+    PurchaseTable compras({"Nombre", "Apellido", "Telefono", "Correo", "UltimaCompra"});
+    CellRef cells[5];
+    for (CellRef& c : cells) c.type = CellType::kText;
+    cells[0].text = "Ana";
+    cells[2].text = "3001234567";
+    cells[4].text = "ayer";
+    compras.append_row(cells);
+    return std::make_shared<const PurchaseTable>(std::move(compras));
+  }
 };
 
 TEST_F(AnalysisCardTest, BannerAtStartUp) {
@@ -68,21 +79,13 @@ TEST_F(AnalysisCardTest, RunMarksTheDataAnalysed) {
                                  0),
             0u)
       << last_message();
-  if (!app().status_text.empty()) {
-    EXPECT_EQ(text_of(app().status_text), "Listo para enviar");
-    EXPECT_EQ(tk::cget(*tk_, app().status_indicator, "-bg"), "#4CAF50");
-  }
+  ASSERT_FALSE(app().status_text.empty());
+  EXPECT_EQ(text_of(app().status_text), "Listo para enviar");
+  EXPECT_EQ(tk::cget(*tk_, app().status_indicator, "-bg"), "#4CAF50");
 }
 
 TEST_F(AnalysisCardTest, RunWithNothingUsableCompletes) {
-  PurchaseTable compras({"Nombre", "Apellido", "Telefono", "Correo", "UltimaCompra"});
-  CellRef cells[5];
-  for (CellRef& c : cells) c.type = CellType::kText;
-  cells[0].text = "Ana";
-  cells[2].text = "3001234567";
-  cells[4].text = "ayer";
-  compras.append_row(cells);
-  app().df_compras = std::make_shared<const PurchaseTable>(std::move(compras));
+  app().df_compras = unusable_purchases();
   analyse();
   EXPECT_EQ(last_message(),
             "Segmentación RFM completada exitosamente\n\nClientes procesados: 0\nCompras "
@@ -90,6 +93,45 @@ TEST_F(AnalysisCardTest, RunWithNothingUsableCompletes) {
   EXPECT_EQ(text_of(app().metric_activos), "0");
   EXPECT_EQ(text_of(app().change_activos), "0%");
   EXPECT_EQ(text_of(app().status_label), "● Analizado");
+}
+
+TEST_F(AnalysisCardTest, RunWithNothingUsableZeroesTheAudienceLabel) {
+  pump();
+  install_customers(make_customers(1234));
+  app().dibujar_grafico_distribucion();
+  ASSERT_EQ(text_of(app().label_audiencia), "🎯 Audiencia alcanzada: 1234 clientes");
+  app().df_compras = unusable_purchases();
+  analyse();
+  EXPECT_EQ(text_of(app().label_audiencia), "🎯 Audiencia alcanzada: 0 clientes");
+  const std::string& chart = app().canvas_grafico;
+  const std::vector<std::string> items = tk_->split_list(tk_->call({chart, "find", "all"}));
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(tk_->call({chart, "itemcget", items[0], "-text"}),
+            "No hay clientes que cumplan\nlos criterios actuales");
+}
+
+TEST_F(AnalysisCardTest, FailedRefreshAfterSegmentationKeepsTheSegmentedTable) {
+  app().usar_datos_ejemplo();
+  ASSERT_EQ(app().df_clientes->size(), 22u);
+  dialogs_->clear();
+  console_.str("");
+  // The chart can no longer be drawn: the refresh after segmentation fails there.
+  tk_->call({"destroy", app().canvas_grafico});
+  analyse();
+  EXPECT_NE(console_.str().find("Error en segmentar_clientes: "), std::string::npos)
+      << console_.str();
+  ASSERT_TRUE(app().df_clientes);
+  EXPECT_EQ(app().df_clientes->size(), 22u);
+  EXPECT_TRUE(app().df_clientes->segmentado);
+  EXPECT_EQ(app().segmentos_calculados, SegmentCounts{});
+  // The rest of the run goes on with the stored table.
+  EXPECT_EQ(table_rows().size(), 10u);
+  EXPECT_EQ(text_of(app().pagination_label), "Página 1 de 3");
+  EXPECT_EQ(last_message().rfind("Segmentación RFM completada exitosamente\n\nClientes "
+                                 "procesados: 22\n",
+                                 0),
+            0u)
+      << last_message();
 }
 
 TEST_F(AnalysisCardTest, MetricTexts) {

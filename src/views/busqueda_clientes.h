@@ -20,6 +20,7 @@ struct ConsultaBusqueda {
   std::string digitos;  // the query's digits when it reads as a phone number, else empty
 
   bool vacia() const { return texto.empty(); }
+  friend bool operator==(const ConsultaBusqueda&, const ConsultaBusqueda&) = default;
 };
 
 // Reads what the user typed. Blank text and the placeholder give an empty query.

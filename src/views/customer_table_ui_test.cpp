@@ -118,6 +118,34 @@ TEST_F(CustomerTableTest, SearchNarrowsTheFilterAsTheUserTypes) {
   EXPECT_EQ(table_rows()[0][1], "No hay clientes para mostrar");
 }
 
+TEST_F(CustomerTableTest, PlaceholderAndBlanksKeepThePage) {
+  show(make_customers(25));
+  press("▶");
+  press("▶");
+  ASSERT_EQ(page_label(), "Página 3 de 3");
+  const std::string& entry = app().search_entry;
+  // Clicking into the empty box and leaving it swaps the placeholder twice.
+  tk_->call({"event", "generate", entry, "<FocusIn>"});
+  ASSERT_EQ(tk_->call({entry, "get"}), "");
+  EXPECT_EQ(page_label(), "Página 3 de 3");
+  type_search("   ");
+  EXPECT_EQ(page_label(), "Página 3 de 3");
+  EXPECT_EQ(ids().front(), "#021");
+  type_search("");
+  tk_->call({"event", "generate", entry, "<FocusOut>"});
+  ASSERT_EQ(tk_->call({entry, "get"}), "🔍 Buscar cliente, email o teléfono...");
+  EXPECT_EQ(page_label(), "Página 3 de 3");
+  EXPECT_EQ(ids().front(), "#021");
+  // A query that reads the same keeps the page; another one starts again.
+  type_search("cliente");
+  press("▶");
+  ASSERT_EQ(page_label(), "Página 2 de 3");
+  type_search(" CLIENTE ");
+  EXPECT_EQ(page_label(), "Página 2 de 3");
+  type_search("cliente 2");
+  EXPECT_EQ(page_label(), "Página 1 de 1");
+}
+
 TEST_F(CustomerTableTest, RefreshWithoutCustomersResetsTheWholeView) {
   show(make_customers(25));
   press("Activos");

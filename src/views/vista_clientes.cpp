@@ -1,6 +1,7 @@
 #include "views/vista_clientes.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vt {
 
@@ -62,7 +63,11 @@ void VistaClientes::filtrar(std::string_view filtro) {
 }
 
 void VistaClientes::buscar(std::string_view tecleado) {
-  consulta_ = leer_consulta(tecleado);
+  ConsultaBusqueda consulta = leer_consulta(tecleado);
+  // The placeholder coming and going, or blanks around the words, change the
+  // text but not the query: the page and its numbering stay.
+  if (consulta == consulta_) return;
+  consulta_ = std::move(consulta);
   pagina_ = 1;
   recalcular();
 }

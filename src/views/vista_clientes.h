@@ -62,6 +62,7 @@ class VistaClientes {
 
   // Narrows the current filter to the customers matching what the user typed
   // (see leer_consulta), from page 1. Blank text or the placeholder shows them all.
+  // Text that reads as the current query changes nothing, the page included.
   void buscar(std::string_view tecleado);
 
   // "prev" or "next"; the page stays at either end.

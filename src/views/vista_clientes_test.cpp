@@ -151,5 +151,26 @@ TEST(VistaClientes, SearchWithinTheFilter) {
   EXPECT_EQ(v.filas_filtradas().size(), 30u);
 }
 
+TEST(VistaClientes, TextReadingAsTheSameQueryKeepsThePage) {
+  const CustomerTable t = tabla(30);
+  const CustomerSearchIndex idx(t);
+  VistaClientes v;
+  v.reiniciar(&t, &idx);
+  v.cambiar_pagina("next");
+  for (const char* same : {"", "  ", kPlaceholderBusqueda.data()}) {
+    v.buscar(same);
+    EXPECT_EQ(v.pagina_actual(), 2) << same;
+  }
+  v.buscar("Cliente");
+  v.cambiar_pagina("next");
+  for (const char* same : {"cliente", " CLIENTE  "}) {
+    v.buscar(same);
+    EXPECT_EQ(v.pagina_actual(), 2) << same;
+    EXPECT_EQ(v.filas_pagina().front().id, "#011") << same;
+  }
+  v.buscar("cliente 1");
+  EXPECT_EQ(v.pagina_actual(), 1);
+}
+
 }  // namespace
 }  // namespace vt

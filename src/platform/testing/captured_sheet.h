@@ -1,6 +1,7 @@
 // Test support: a sheet read whole into owned values, for assertions.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,23 @@ inline Result<CapturedSheet> read_captured_file(const std::string& path) {
   Status read = read_first_sheet(path, capture_into(sheet));
   if (!read) return read.error();
   return sheet;
+}
+
+// The texts (cell_text) of the column headed `heading` in a workbook's first
+// sheet, in row order; an error when the sheet cannot be read or has no such
+// column.
+inline Result<std::vector<std::string>> read_column(const std::string& path,
+                                                    std::string_view heading) {
+  Result<CapturedSheet> sheet = read_captured_file(path);
+  if (!sheet) return sheet.error();
+  const auto at = std::find(sheet->headings.begin(), sheet->headings.end(), heading);
+  if (at == sheet->headings.end()) {
+    return make_error("no hay columna " + std::string(heading) + " en " + path);
+  }
+  const size_t column = static_cast<size_t>(at - sheet->headings.begin());
+  std::vector<std::string> texts;
+  for (size_t row = 0; row < sheet->rows.size(); ++row) texts.push_back(sheet->text(row, column));
+  return texts;
 }
 
 }  // namespace vt::platform::testing

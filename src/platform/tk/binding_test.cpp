@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -90,6 +91,23 @@ TEST_F(BindingTest, BoundedWritesAreHeldBeforeTheListenerRuns) {
   tk.call({scale2, "set", 12});
   pump();
   EXPECT_EQ(seen_min, (std::vector<int>{3, 12}));
+}
+
+TEST_F(BindingTest, WholeNumberReadTellsTextFromNumbers) {
+  tk::Interp& tk = *tk_;
+  tk::IntVar value(tk, "t_value", 7);
+  struct Case {
+    const char* written;
+    std::optional<int> read;
+  } cases[] = {{"12", 12}, {"-3", -3}, {"3.7", 3}, {"0x10", 16}, {"doce", std::nullopt},
+               {"", std::nullopt}, {"1e300", std::nullopt}};
+  for (const Case& c : cases) {
+    tk.call({"set", value.name(), c.written});
+    EXPECT_EQ(value.try_get(), c.read) << c.written;
+    EXPECT_EQ(value.get(), c.read.value_or(0)) << c.written;
+  }
+  tk.call({"unset", value.name()});
+  EXPECT_EQ(value.try_get(), std::nullopt);
 }
 
 TEST_F(BindingTest, ClosuresPostedFromAnotherThreadRunOnTheGuiThreadInOrder) {

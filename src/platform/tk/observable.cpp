@@ -55,9 +55,11 @@ bool BoolVar::get() const {
 IntVar::IntVar(Interp& interp, std::string name, int initial)
     : Variable(interp, std::move(name), Word(initial)) {}
 
-int IntVar::get() const {
+int IntVar::get() const { return try_get().value_or(0); }
+
+std::optional<int> IntVar::try_get() const {
   Tcl_Obj* obj = raw_value();
-  if (obj == nullptr) return 0;
+  if (obj == nullptr) return std::nullopt;
   int value = 0;
   if (Tcl_GetIntFromObj(nullptr, obj, &value) == TCL_OK) return value;
   double real = 0;
@@ -65,7 +67,7 @@ int IntVar::get() const {
       std::fabs(real) < 2e9) {
     return static_cast<int>(real);
   }
-  return 0;
+  return std::nullopt;
 }
 
 void IntVar::set_bounds(int lower, int upper) { bounds_ = std::make_pair(lower, upper); }

@@ -60,6 +60,9 @@ class IntVar final : public Variable {
   IntVar(Interp& interp, std::string name, int initial);
   // A value that is not a number reads as 0; a real number is truncated.
   int get() const;
+  // The value read as get() reads it, or nothing when the variable holds no
+  // number (Tcl code may write any text into it, or unset it).
+  std::optional<int> try_get() const;
   void set(int value) { write(Word(value)); }
   // From now on every write is held within [lower, upper].
   void set_bounds(int lower, int upper);

@@ -1,0 +1,83 @@
+// The restricted-numbers list: loading it from a workbook, clearing it, its
+// status line in the upload card, and the filter a send applies.
+#include "app/retention_fidelity_app.h"
+
+#include <exception>
+#include <filesystem>
+
+#include "platform/restricted_numbers_file.h"
+#include "platform/tk/widgets.h"
+
+namespace vt::app {
+
+void RetentionFidelityApp::cargar_numeros_restringidos() {
+  const std::string path =
+      ask_open_file("Seleccionar archivo de números restringidos",
+                    {tk::list({"Excel files", "*.xlsx *.xls"}), tk::list({"All files", "*.*"})});
+  if (path.empty()) return;
+  try {
+    // Read whole before anything changes: a failed load keeps the old list.
+    Result<platform::RestrictedNumbersFile> file = platform::read_restricted_numbers(path);
+    if (!file.ok()) {
+      show_message("error", "Error", "No se pudo cargar el archivo: " + file.error().message);
+      return;
+    }
+    if (!file->has_phone_column) {
+      show_message("error", "Error", "El archivo no contiene columna de teléfonos");
+      return;
+    }
+    numeros_restringidos = std::move(file->numeros);
+    archivo_restringido_cargado = true;
+    actualizar_estado_numeros_restringidos();
+    show_message("info", "Éxito",
+                 "✅ Números restringidos cargados:\n\n• Total de números: " +
+                     std::to_string(numeros_restringidos.size()) +
+                     "\n• Archivo: " + std::filesystem::path(path).filename().string() +
+                     "\n\nEstos números serán excluidos del próximo envío.");
+  } catch (const std::exception& e) {
+    show_message("error", "Error", std::string("No se pudo cargar el archivo: ") + e.what());
+  }
+}
+
+void RetentionFidelityApp::limpiar_numeros_restringidos() {
+  if (numeros_restringidos.empty()) {
+    show_message("info", "Información", "No hay números restringidos cargados");
+    return;
+  }
+  if (!ask_yes_no("Confirmar limpieza",
+                  "¿Está seguro de limpiar la lista de números restringidos?\n\nActualmente hay " +
+                      std::to_string(numeros_restringidos.size()) +
+                      " números cargados.\nEsta acción no se puede deshacer.")) {
+    return;
+  }
+  numeros_restringidos.clear();
+  archivo_restringido_cargado = false;
+  actualizar_estado_numeros_restringidos();
+  show_message("info", "Éxito", "Lista de números restringidos limpiada correctamente");
+}
+
+void RetentionFidelityApp::actualizar_estado_numeros_restringidos() {
+  if (estado_restringidos_label.empty()) return;
+  if (archivo_restringido_cargado) {
+    tk::configure(
+        tk, estado_restringidos_label,
+        {"-text",
+         "🔒 " + std::to_string(numeros_restringidos.size()) + " números restringidos cargados",
+         "-foreground", WARNING_COLOR, "-font", tk::font(main_font, 10, {"bold"})});
+  } else {
+    tk::configure(tk, estado_restringidos_label,
+                  {"-text", "🔓 Sin números restringidos cargados", "-foreground", "#666", "-font",
+                   tk::font(main_font, 10)});
+  }
+  if (!boton_limpiar_restringidos.empty()) {
+    tk::configure(tk, boton_limpiar_restringidos,
+                  {"-state", archivo_restringido_cargado ? "normal" : "disabled"});
+  }
+}
+
+std::pair<std::vector<std::string>, int64_t> RetentionFidelityApp::filtrar_numeros_restringidos(
+    const std::vector<std::string>& telefonos) const {
+  return vt::filtrar_numeros_restringidos(telefonos, numeros_restringidos);
+}
+
+}  // namespace vt::app

@@ -1,0 +1,328 @@
+// The send flow behind the send button: the checks, the recipients, the
+// confirmations with the report between them, and the hand-over to the
+// delivery worker; then, back on the GUI thread, the result.
+#include "app/retention_fidelity_app.h"
+
+#include <exception>
+#include <utility>
+
+#include "base/text.h"
+#include "campaign/boton_envio.h"
+#include "campaign/plantillas_mensaje.h"
+#include "campaign/seleccion_campana.h"
+#include "dispatch/franjas_horarias.h"
+#include "dispatch/textos_envio.h"
+#include "platform/console_lines.h"
+#include "platform/registro_envios.h"
+#include "platform/tk/widgets.h"
+
+namespace vt::app {
+
+namespace {
+
+const char* const kEnvioEnCurso =
+    "Ya hay un envío en curso. Espere a que termine antes de iniciar otro.";
+
+// Clears a flag when the scope ends, however it ends.
+class FlagGuard {
+ public:
+  explicit FlagGuard(bool& flag) : flag_(flag) { flag_ = true; }
+  ~FlagGuard() { flag_ = false; }
+  FlagGuard(const FlagGuard&) = delete;
+  FlagGuard& operator=(const FlagGuard&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+}  // namespace
+
+void RetentionFidelityApp::enviar_whatsapp() {
+  // One send at a time: two workers would drive the browser at once.
+  if (envio_ || flujo_envio_abierto_) {
+    show_message("warning", "Advertencia", kEnvioEnCurso);
+    return;
+  }
+  FlagGuard abierto(flujo_envio_abierto_);
+  try {
+    run_send_flow();
+  } catch (const std::exception& e) {
+    show_message("error", "Error", std::string("Error al enviar: ") + e.what());
+  }
+}
+
+void RetentionFidelityApp::run_send_flow() {
+  // 1. The hour.
+  if (!var_ignorar_franja->get()) {
+    const VerificacionFranja franja = verificar_franja_horaria(services.clock->now());
+    if (!franja.recomendada &&
+        !mostrar_ventana_franja_horaria(franja.advertencia.value_or(std::string()))) {
+      return;
+    }
+  }
+
+  // 2. The base message, with the company name in it.
+  std::string base(trim(tk.call({message_text, "get", "1.0", "end-1c"})));
+  if (base.empty()) {
+    show_message("warning", "Advertencia", "Escriba un mensaje para enviar");
+    return;
+  }
+  base = replace_all(base, kPlaceholderEmpresa, var_nombre_empresa->get());
+
+  // 3 and 4. The ticked segments, and their customers within the ranges.
+  const std::array<bool, 4> ticks = {var_activos->get(), var_recurrentes->get(),
+                                     var_inactivos->get(), var_premium->get()};
+  ResumenEnvio resumen;
+  for (Segmento s : kSegmentos) {
+    if (ticks[indice(s)]) resumen.segmentos.emplace_back(segmento_nombre(s));
+  }
+  std::vector<uint32_t> filas;
+  if (df_clientes && df_clientes->segmentado) {
+    filas = aplicar_filtros_compras(filas_segmentos_marcados(*df_clientes, ticks));
+  }
+  if (filas.empty()) {
+    show_message("warning", "Advertencia",
+                 "No hay clientes que cumplan con los criterios de compras especificados");
+    return;
+  }
+  const CustomerTable& tabla = *df_clientes;
+
+  // 5. Restricted numbers.
+  FiltradoRestringidos permitidas = filtrar_filas_restringidas(tabla, filas, numeros_restringidos);
+  resumen.excluidos = permitidas.excluidos;
+  if (permitidas.excluidos > 0) {
+    show_message("info", "Números excluidos",
+                 "Se excluyeron " + std::to_string(permitidas.excluidos) +
+                     " números por estar en la lista de restringidos.");
+  }
+  if (permitidas.filas.empty()) {
+    show_message("warning", "Advertencia",
+                 "No hay números de teléfono válidos después de filtrar restringidos");
+    return;
+  }
+
+  // 6. At most 100, shared by the percentages of the distribution window.
+  const int64_t total_clientes = static_cast<int64_t>(permitidas.filas.size());
+  std::vector<uint32_t> finales;
+  resumen.distribucion = total_clientes > kMaximoEnvio;
+  if (resumen.distribucion) {
+    const std::optional<PorcentajesDistribucion> porcentajes =
+        mostrar_ventana_distribucion(total_clientes);
+    if (!porcentajes) return;
+    finales = aplicar_distribucion(tabla, permitidas.filas, *porcentajes, kMaximoEnvio);
+  } else {
+    finales = std::move(permitidas.filas);
+  }
+
+  // 7 and 8. Phones and messages, one per final row.
+  resumen.personalizacion = var_personalizar_mensaje->get();
+  std::vector<std::string> telefonos, mensajes;
+  std::vector<Cliente> clientes;
+  for (uint32_t fila : finales) {
+    const Cliente& c = tabla.rows[fila];
+    telefonos.push_back(c.Telefono);
+    mensajes.push_back(resumen.personalizacion ? preparar_mensaje_personalizado(base, c) : base);
+    clientes.push_back(c);
+  }
+  resumen.destinatarios = static_cast<int64_t>(telefonos.size());
+  const std::string texto_informe =
+      resumen.personalizacion
+          ? "Mensaje personalizado para " + std::to_string(resumen.destinatarios) + " clientes"
+          : base;
+
+  // 9 to 12. The slot line, the first confirmation, the report, the second.
+  if (!var_ignorar_franja->get()) {
+    resumen.franja_info = texto_franja_info(false, obtener_franja_actual(services.clock->now()));
+  }
+  if (!ask_yes_no("Confirmar envío", texto_confirmar_envio(resumen))) return;
+  generar_informe(telefonos, texto_informe, clientes);
+  resumen.personalizacion = var_personalizar_mensaje->get();
+  if (!ask_yes_no("Continuar con envío", texto_continuar_envio(resumen))) return;
+
+  // 13 and 14. The worker, then the start message while it already runs.
+  if (!iniciar_envio(std::move(telefonos), std::move(mensajes), resumen.excluidos)) return;
+  resumen.personalizacion = var_personalizar_mensaje->get();
+  show_message("info", "Envío iniciado", texto_envio_iniciado(resumen));
+}
+
+// ---- The worker ----------------------------------------------------------------
+
+struct RetentionFidelityApp::TareaEnvio {
+  std::vector<std::string> telefonos;
+  std::vector<std::string> mensajes;
+  bool whatsapp_disponible = false;
+  DeliveryFacility* facility = nullptr;  // a service: outlives the application
+  const Clock* clock = nullptr;          // likewise
+  std::function<void(const std::string&)> consola;
+  std::shared_ptr<StoppableSleeper> sleeper;
+  std::optional<platform::RegistroEnvios> registro;
+  std::shared_ptr<DoneSignal> fin;
+  // Only dereferenced on the GUI thread, while `vida` says it is alive.
+  RetentionFidelityApp* app = nullptr;
+  std::weak_ptr<int> vida;
+};
+
+namespace {
+
+// Posts `fn` to run on the GUI thread with the application, if it still exists.
+void post_to_app(RetentionFidelityApp* app, const std::weak_ptr<int>& vida,
+                 std::function<void(RetentionFidelityApp&)> fn) {
+  tk::post_to_gui_thread([app, vida, fn = std::move(fn)] {
+    if (vida.lock()) fn(*app);
+  });
+}
+
+}  // namespace
+
+bool RetentionFidelityApp::iniciar_envio(std::vector<std::string> telefonos,
+                                         std::vector<std::string> mensajes, int64_t excluidos) {
+  TareaEnvio tarea;
+  // The record exists before anything is sent; without the delivery
+  // facility nothing can be sent, and no record is made.
+  if (whatsapp_disponible) {
+    Result<platform::RegistroEnvios> registro =
+        platform::RegistroEnvios::crear(services.carpeta_envios, services.clock->now());
+    if (!registro) {
+      show_message("error", "Error",
+                   "No se pudo crear el registro de envíos: " + registro.error().message +
+                       "\n\nNo se envió ningún mensaje.");
+      return false;
+    }
+    tarea.registro = std::move(*registro);
+  }
+
+  auto envio = std::make_unique<EnvioEnCurso>();
+  envio->sleeper = services.make_sleeper ? services.make_sleeper()
+                                         : std::make_shared<InterruptibleSleeper>();
+  envio->fin = std::make_shared<DoneSignal>();
+  envio->ruta_registro = tarea.registro ? tarea.registro->ruta() : std::string();
+  envio->procesados = static_cast<int64_t>(telefonos.size());
+  envio->excluidos = excluidos;
+
+  tarea.telefonos = std::move(telefonos);
+  tarea.mensajes = std::move(mensajes);
+  tarea.whatsapp_disponible = whatsapp_disponible;
+  tarea.facility = services.delivery;
+  tarea.clock = services.clock;
+  tarea.consola = services.worker_console ? services.worker_console
+                                          : std::function<void(const std::string&)>(
+                                                platform::write_console_line);
+  tarea.sleeper = envio->sleeper;
+  tarea.fin = envio->fin;
+  tarea.app = this;
+  tarea.vida = vida_;
+  envio->worker = std::thread(&RetentionFidelityApp::ejecutar_envio, std::move(tarea));
+  envio_ = std::move(envio);
+
+  const std::string ruta = envio_->ruta_registro;
+  tk::configure(tk, progreso_envio_label,
+                {"-text", "⏳ Preparando el envío de " + std::to_string(envio_->procesados) +
+                              " mensajes..."});
+  tk::configure(tk, progreso_envio_bar, {"-value", 0, "-maximum", 1});
+  tk::configure(tk, registro_envio_label,
+                {"-text", ruta.empty() ? std::string("📁 Este envío no tiene registro")
+                                       : "📁 Registro de envíos: " + ruta});
+  tk::configure(tk, detener_btn, {"-state", "normal", "-text", "⏹️ Detener envío"});
+  tk::pack(tk, progreso_envio_frame, {"-fill", "x", "-pady", tk::list({15, 0})});
+  return true;
+}
+
+void RetentionFidelityApp::ejecutar_envio(TareaEnvio t) {
+  try {
+    std::optional<std::string> error_registro;
+    std::vector<std::string> sin_registrar;
+    // A message sent but not recorded could be sent again next time: once the
+    // record cannot be written, the send stops.
+    auto registro_fallido = [&](const Status& anotado) {
+      if (anotado.ok()) return false;
+      if (!error_registro) error_registro = anotado.error().message;
+      t.sleeper->request_stop();
+      return true;
+    };
+
+    EntornoEnvio entorno;
+    entorno.whatsapp_disponible = t.whatsapp_disponible;
+    entorno.facility = t.facility;
+    entorno.sleeper = t.sleeper.get();
+    entorno.consola = t.consola;
+    entorno.progreso = [&t](const ProgresoEnvio& p) {
+      post_to_app(t.app, t.vida, [p](RetentionFidelityApp& app) { app.mostrar_progreso_envio(p); });
+    };
+    entorno.enviado = [&](const std::string& telefono) {
+      if (t.registro && registro_fallido(t.registro->anotar_enviado(telefono, t.clock->now()))) {
+        sin_registrar.push_back(telefono);
+      }
+    };
+    entorno.fallido = [&](const std::string& telefono, const std::string& error) {
+      if (t.registro) registro_fallido(t.registro->anotar_fallido(telefono, error, t.clock->now()));
+    };
+
+    if (t.registro) t.consola("📁 Registro de envíos: " + t.registro->ruta());
+    const ResultadoEnvio resultado = enviar_whatsapp_integrado(t.telefonos, t.mensajes, entorno);
+    if (error_registro) t.consola("❌ No se pudo guardar el registro de envíos: " + *error_registro);
+    post_to_app(t.app, t.vida, [resultado, error_registro, sin_registrar](RetentionFidelityApp& app) {
+      app.terminar_envio(resultado, error_registro, sin_registrar);
+    });
+  } catch (...) {
+    std::string error = "error desconocido";
+    try {
+      throw;
+    } catch (const std::exception& e) {
+      error = e.what();
+    } catch (...) {
+    }
+    try {
+      post_to_app(t.app, t.vida,
+                  [error](RetentionFidelityApp& app) { app.fallo_tarea_envio(error); });
+    } catch (...) {
+      // Nothing is left to tell the interface with.
+    }
+  }
+  t.fin->set();
+}
+
+// ---- Back on the GUI thread --------------------------------------------------
+
+std::unique_ptr<EnvioEnCurso> RetentionFidelityApp::cerrar_envio() {
+  std::unique_ptr<EnvioEnCurso> envio = std::move(envio_);
+  // The worker has posted its last word: it ends at once.
+  if (envio && envio->worker.joinable()) envio->worker.join();
+  if (!progreso_envio_frame.empty()) tk.call({"pack", "forget", progreso_envio_frame});
+  return envio;
+}
+
+void RetentionFidelityApp::terminar_envio(const ResultadoEnvio& resultado,
+                                          const std::optional<std::string>& error_registro,
+                                          const std::vector<std::string>& sin_registrar) {
+  const std::unique_ptr<EnvioEnCurso> envio = cerrar_envio();
+  if (!envio) return;
+  if (error_registro) {
+    show_message("error", "Envío detenido",
+                 texto_registro_fallido(resultado, *error_registro, sin_registrar,
+                                        envio->ruta_registro));
+    return;
+  }
+  mostrar_resultado_envio(resultado, envio->procesados, envio->excluidos, envio->ruta_registro);
+}
+
+void RetentionFidelityApp::fallo_tarea_envio(const std::string& error) {
+  cerrar_envio();
+  show_message("error", "Error", "Error al enviar: " + error);
+}
+
+void RetentionFidelityApp::mostrar_resultado_envio(const ResultadoEnvio& resultado,
+                                                   int64_t procesados, int64_t excluidos,
+                                                   const std::string& ruta_registro) {
+  if (resultado.detenido) {
+    show_message("info", "Envío detenido",
+                 texto_envio_detenido(resultado, excluidos, procesados, ruta_registro));
+  } else if (resultado.success) {
+    show_message("info", "Éxito",
+                 texto_envio_completado(resultado, excluidos, procesados,
+                                        var_personalizar_mensaje->get()));
+  } else {
+    show_message("error", "Error en el envío", texto_errores_envio(resultado));
+  }
+}
+
+}  // namespace vt::app

@@ -1,0 +1,126 @@
+#include "dispatch/textos_envio.h"
+
+#include <cstdio>
+
+namespace vt {
+namespace {
+
+std::string si_no(bool value) { return value ? "Sí" : "No"; }
+std::string activada(bool value) { return value ? "ACTIVADA" : "DESACTIVADA"; }
+std::string n(int64_t value) { return std::to_string(value); }
+
+std::string unir(const std::vector<std::string>& partes, const std::string& separador) {
+  std::string out;
+  for (const std::string& p : partes) {
+    if (!out.empty()) out += separador;
+    out += p;
+  }
+  return out;
+}
+
+// The session is always verified when a send can start.
+const std::string kSesionInfo = "✅ Sesión verificada\n";
+const std::string kVerificada = "SÍ";
+
+std::string estadisticas_parciales(const ResultadoEnvio& r) {
+  return "📊 Estadísticas:\n• Enviados: " + n(r.sent) + "\n• Fallidos: " + n(r.failed) +
+         "\n• Sin intentar: " + n(r.sin_intentar);
+}
+
+}  // namespace
+
+std::string texto_franja_info(bool ignorar_franja, const FranjaActual& franja) {
+  if (ignorar_franja) return {};
+  if (franja.recomendada) return "✅ En franja recomendada: " + std::string(franja.nombre) + "\n";
+  return "⚠️ Fuera de franja recomendada\n";
+}
+
+std::string texto_confirmar_envio(const ResumenEnvio& r) {
+  return "¿Está seguro de enviar mensajes a " + n(r.destinatarios) + " clientes?\n\n" +
+         kSesionInfo + r.franja_info + "Segmentos seleccionados: " + unir(r.segmentos, ", ") +
+         "\nNúmeros restringidos excluidos: " + n(r.excluidos) +
+         "\nPersonalización: " + si_no(r.personalizacion) +
+         "\nDistribución aplicada: " + si_no(r.distribucion) +
+         "\nLímite máximo: 100 clientes\n\nIMPORTANTE: WhatsApp Web debe estar abierto y activo.";
+}
+
+std::string texto_continuar_envio(const ResumenEnvio& r) {
+  return "Se ha generado el informe con " + n(r.destinatarios) +
+         " destinatarios.\n\n¿Desea proceder con el envío por WhatsApp?\n\nPersonalización: " +
+         activada(r.personalizacion) + "\nNúmeros restringidos excluidos: " + n(r.excluidos) +
+         "\nSesión verificada: " + kVerificada;
+}
+
+std::string texto_envio_iniciado(const ResumenEnvio& r) {
+  return "Iniciando envío a " + n(r.destinatarios) + " clientes...\nPersonalización: " +
+         activada(r.personalizacion) + "\nNúmeros restringidos excluidos: " + n(r.excluidos) +
+         "\nSesión verificada: " + kVerificada +
+         "\nEl proceso puede tomar varios minutos.\nRevise la consola para ver el progreso.";
+}
+
+std::string texto_envio_completado(const ResultadoEnvio& r, int64_t excluidos,
+                                   int64_t procesados, bool personalizacion) {
+  return "✅ Envío completado exitosamente\n\n📊 Estadísticas:\n• Enviados: " + n(r.sent) +
+         "\n• Fallidos: " + n(r.failed) + "\n• Restringidos excluidos: " + n(excluidos) +
+         "\n• Total procesados: " + n(procesados) + "\n• Personalización: " +
+         si_no(personalizacion) + "\n• Sesión verificada: " + kVerificada;
+}
+
+std::string texto_errores_envio(const ResultadoEnvio& r) {
+  return "Se encontraron errores durante el envío:\n\n" +
+         (r.message ? *r.message : std::string("Error desconocido"));
+}
+
+std::string texto_envio_detenido(const ResultadoEnvio& r, int64_t excluidos, int64_t procesados,
+                                 const std::string& ruta_registro) {
+  std::string text = "⏹️ Envío detenido\n\n" + estadisticas_parciales(r) +
+                     "\n• Restringidos excluidos: " + n(excluidos) +
+                     "\n• Total procesados: " + n(procesados);
+  if (!ruta_registro.empty()) {
+    text += "\n\n📁 Registro de envíos:\n" + ruta_registro +
+            "\n\nCárguelo como números restringidos para no repetir los mensajes ya enviados.";
+  }
+  return text;
+}
+
+std::string texto_registro_fallido(const ResultadoEnvio& r, const std::string& error,
+                                   const std::vector<std::string>& sin_registrar,
+                                   const std::string& ruta_registro) {
+  std::string text =
+      "⏹️ El envío se detuvo porque no se pudo guardar el registro de envíos:\n\n" + error +
+      "\n\nUn mensaje enviado que no queda registrado podría enviarse de nuevo en el próximo "
+      "envío.\n\n" +
+      estadisticas_parciales(r);
+  if (!sin_registrar.empty()) {
+    text += "\n\n⚠️ Enviados que no figuran en el registro: " + unir(sin_registrar, ", ");
+  }
+  if (!ruta_registro.empty()) text += "\n\n📁 Registro de envíos:\n" + ruta_registro;
+  return text;
+}
+
+std::string texto_progreso_envio(const ProgresoEnvio& p) {
+  const std::string restante = "⏱️ Tiempo restante: " + formatear_duracion(p.segundos_restantes);
+  if (p.posicion == 0) {
+    return "⏳ Preparando el envío de " + n(p.total) + " mensajes  ·  " + restante;
+  }
+  return "📤 Enviando " + n(p.posicion) + " de " + n(p.total) + "  ·  ✅ Enviados: " +
+         n(p.enviados) + "  ·  ❌ Fallidos: " + n(p.fallidos) + "  ·  " + restante;
+}
+
+std::string formatear_duracion(int64_t segundos) {
+  if (segundos < 0) segundos = 0;
+  char buffer[64];
+  if (segundos < 60) {
+    std::snprintf(buffer, sizeof buffer, "%lld s", static_cast<long long>(segundos));
+  } else if (segundos < 3600) {
+    std::snprintf(buffer, sizeof buffer, "%lld min %02lld s", static_cast<long long>(segundos / 60),
+                  static_cast<long long>(segundos % 60));
+  } else {
+    std::snprintf(buffer, sizeof buffer, "%lld h %02lld min",
+                  static_cast<long long>(segundos / 3600),
+                  static_cast<long long>(segundos % 3600 / 60));
+  }
+  return buffer;
+}
+
+}  // namespace vt

@@ -1,0 +1,58 @@
+// The texts a send shows: its confirmations, its start, its result, and the
+// progress line of the campaign card.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dispatch/envio_whatsapp.h"
+#include "dispatch/franjas_horarias.h"
+
+namespace vt {
+
+// The slot line of the first confirmation: empty when the slot check is
+// off, otherwise "✅ En franja recomendada: {franja}\n" or
+// "⚠️ Fuera de franja recomendada\n".
+std::string texto_franja_info(bool ignorar_franja, const FranjaActual& franja);
+
+// What the confirmations and the start message tell about one send.
+struct ResumenEnvio {
+  int64_t destinatarios = 0;          // phones handed to the worker
+  std::string franja_info;            // texto_franja_info
+  std::vector<std::string> segmentos;  // ticked segments, in order
+  int64_t excluidos = 0;               // restricted customers dropped
+  bool personalizacion = false;
+  bool distribucion = false;  // more than 100 customers remained
+};
+
+// "¿Está seguro de enviar mensajes a {n} clientes?..." (title "Confirmar envío").
+std::string texto_confirmar_envio(const ResumenEnvio& r);
+// "Se ha generado el informe con {n} destinatarios..." (title "Continuar con envío").
+std::string texto_continuar_envio(const ResumenEnvio& r);
+// "Iniciando envío a {n} clientes..." (title "Envío iniciado").
+std::string texto_envio_iniciado(const ResumenEnvio& r);
+
+// "✅ Envío completado exitosamente..." (title "Éxito"): counts of a result
+// whose `success` is true.
+std::string texto_envio_completado(const ResultadoEnvio& r, int64_t excluidos,
+                                   int64_t procesados, bool personalizacion);
+// "Se encontraron errores durante el envío:..." (title "Error en el envío"),
+// with the result's message or "Error desconocido".
+std::string texto_errores_envio(const ResultadoEnvio& r);
+// The counts of a send the user stopped (title "Envío detenido"), and where
+// its record is, when it has one.
+std::string texto_envio_detenido(const ResultadoEnvio& r, int64_t excluidos, int64_t procesados,
+                                 const std::string& ruta_registro);
+// Why a send stopped by itself: its record could not be written. Names the
+// phones that were sent to but are missing from the record.
+std::string texto_registro_fallido(const ResultadoEnvio& r, const std::string& error,
+                                   const std::vector<std::string>& sin_registrar,
+                                   const std::string& ruta_registro);
+
+// The progress line of the campaign card.
+std::string texto_progreso_envio(const ProgresoEnvio& p);
+// "45 s", "4 min 05 s", "1 h 32 min".
+std::string formatear_duracion(int64_t segundos);
+
+}  // namespace vt

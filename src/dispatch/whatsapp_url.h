@@ -1,0 +1,20 @@
+// The address that opens a WhatsApp Web chat with a number and a text
+// already typed in.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vt {
+
+// `text` (UTF-8) with every byte outside the RFC 3986 unreserved characters
+// (letters, digits, "-", ".", "_", "~") written as %XX, upper-case hex.
+// Accents, emoji, line breaks, "&", "#", "+", "%" and spaces are all escaped,
+// so the text travels as one query value and reads back byte for byte.
+std::string percent_encode(std::string_view text);
+
+// https://web.whatsapp.com/send?phone=<digits>&text=<mensaje, percent-encoded>.
+// `numero` is a normalised number ("+" and digits); only its digits are kept.
+std::string whatsapp_chat_url(std::string_view numero, std::string_view mensaje);
+
+}  // namespace vt

@@ -1,0 +1,111 @@
+// The browser opener with a stand-in `xdg-open` (a shell script of the test's)
+// first on the PATH.
+#include "platform/browser.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "platform/testing/temp_dir.h"
+
+extern char** environ;
+
+namespace vt::platform {
+namespace {
+
+using testing::read_file;
+using testing::TempDir;
+
+// Puts `folder` first on the PATH for the lifetime of the object.
+class PathFirst {
+ public:
+  explicit PathFirst(const std::string& folder) : old_(std::getenv("PATH") ? std::getenv("PATH") : "") {
+    setenv("PATH", (folder + ":" + old_).c_str(), 1);
+  }
+  ~PathFirst() { setenv("PATH", old_.c_str(), 1); }
+
+ private:
+  std::string old_;
+};
+
+// True once `path` holds a line break (the stand-in's last write), within 10 s.
+bool wait_for_file(const std::string& path) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (read_file(path).find('\n') == std::string::npos) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// The exit status of `sh -c "exit 7"`, spawned and waited for; -1 with errno
+// when the wait fails.
+int exit_status_of_a_child() {
+  std::string sh = "sh", flag = "-c", script = "exit 7";
+  char* argv[] = {sh.data(), flag.data(), script.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "sh", nullptr, nullptr, argv, environ) != 0) return -2;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
+}
+
+TEST(XdgOpenBrowser, PassesTheAddressAsOneArgumentAndLeavesOtherChildrenAlone) {
+  TempDir dir;
+  const std::string opener = dir.file("xdg-open");
+  // Writes its pid, its argument count and its first argument, then exits.
+  testing::write_file(opener,
+                      "#!/bin/sh\n"
+                      "printf '%s\\n%s\\n%s\\n' \"$$\" \"$#\" \"$1\" > \"$0.out.tmp\"\n"
+                      "mv \"$0.out.tmp\" \"$0.out\"\n");
+  ASSERT_EQ(chmod(opener.c_str(), 0755), 0);
+  PathFirst path(dir.path().string());
+
+  const std::string url =
+      "https://web.whatsapp.com/send?phone=573001234567&text=a b;$(touch x)`id`|\"'\n*";
+  XdgOpenBrowser browser;
+  ASSERT_TRUE(browser.open(url).ok());
+  ASSERT_TRUE(wait_for_file(opener + ".out"));
+  const std::string out = read_file(opener + ".out");
+  const pid_t pid = static_cast<pid_t>(std::atol(out.c_str()));
+  EXPECT_EQ(out.substr(out.find('\n') + 1), "1\n" + url + "\n");
+
+  // The opener's child is reaped (a zombie would still answer kill 0)...
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (pid > 0 && ::kill(pid, 0) == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(::kill(pid, 0), -1) << "xdg-open was never reaped";
+  // ...without ignoring SIGCHLD for the whole process: a child of someone
+  // else in the process can still be waited for, with its exit status.
+  struct sigaction current {};
+  ASSERT_EQ(sigaction(SIGCHLD, nullptr, &current), 0);
+  EXPECT_EQ(current.sa_handler, SIG_DFL);
+  const int status = exit_status_of_a_child();
+  EXPECT_EQ(status, 7) << (status == -1 ? std::strerror(errno) : "");
+}
+
+TEST(XdgOpenBrowser, AMissingOpenerIsAnError) {
+  TempDir empty;
+  const std::string old = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", empty.path().c_str(), 1);
+  XdgOpenBrowser browser;
+  const Status opened = browser.open("https://web.whatsapp.com");
+  setenv("PATH", old.c_str(), 1);
+  ASSERT_FALSE(opened.ok());
+  EXPECT_EQ(opened.error().message.rfind("no se pudo ejecutar xdg-open: ", 0), 0u)
+      << opened.error().message;
+}
+
+}  // namespace
+}  // namespace vt::platform

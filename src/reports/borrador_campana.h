@@ -1,0 +1,54 @@
+// The campaign draft: the campaign settings as a small JSON file, written for
+// the user's records and read back to restore them.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "base/datetime.h"
+#include "base/result.h"
+#include "campaign/rangos_compras.h"
+#include "reports/line_ending.h"
+
+namespace vt {
+
+struct BorradorCampana {
+  std::string estrategia;
+  std::array<bool, 4> segmentos{true, true, true, true};  // by indice(Segmento)
+  bool personalizar = false;
+  std::string nombre_empresa;
+  RangosCompras filtros{};
+  std::string mensaje;
+  std::string fecha_creacion;  // "YYYY-mm-dd HH:MM:SS"
+  friend bool operator==(const BorradorCampana&, const BorradorCampana&) = default;
+};
+
+// A draft larger than this is refused unread.
+inline constexpr size_t kTamanoMaximoBorrador = 1024 * 1024;
+// Characters (code points) a draft's message may hold.
+inline constexpr size_t kLargoMaximoMensajeBorrador = 100000;
+
+// "YYYY-mm-dd HH:MM:SS", the form of `fecha_creacion`.
+std::string fecha_creacion_borrador(DateTime momento);
+
+// "borrador_campana_YYYYmmdd_HHMM.json".
+std::string nombre_sugerido_borrador(DateTime ahora);
+
+// The file's text: one object, members in the order of BorradorCampana (the
+// ticks and ranges keyed activos, recurrentes, inactivos, premium; the ranges
+// as activos_min, activos_max, ...), two blanks of indentation, characters
+// outside ASCII as themselves, no line break after the closing brace, other
+// line breaks `fin_de_linea`. Fails only for texts that are not valid UTF-8.
+Result<std::string> escribir_borrador(const BorradorCampana& borrador,
+                                      std::string_view fin_de_linea = kLineEnding);
+
+// Reads and checks a draft, all or nothing: broken JSON, a missing member or
+// one of the wrong type, an unknown strategy, a range value outside its
+// slider's bounds, a text holding a null character, or a message over
+// kLargoMaximoMensajeBorrador characters is an error saying so in Spanish. Members it does not know are ignored. The
+// size limit is the caller's to apply before reading the file.
+Result<BorradorCampana> leer_borrador(std::string_view texto);
+
+}  // namespace vt

@@ -1,0 +1,169 @@
+// Test harness (not installed): the program as it starts for real, with
+// customers already analysed, a verified session, the confirmations answered
+// yes at once, and a send started as soon as the window is up. Delivery is
+// the real X11 facility, which opens each chat with xdg-open: put the
+// stand-in browser (tests/stand_in_browser/) first on the PATH. The waits are
+// real, but each takes only `scale` of its length.
+//
+//   send_harness RECORD_FOLDER CUSTOMERS SCALE [--show-result]
+//
+// With --show-result the send's result box is the real one, left for the
+// user to close; otherwise every box is answered at once.
+//
+// A GUI test closes its main window mid-send and checks that the process
+// ends at once and that the record holds every message whose send key was
+// pressed. Also used to look at a send under Xvfb.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "analysis/segmentacion.h"
+#include "app/program.h"
+#include "base/clock.h"
+#include "campaign/audiencia.h"
+#include "dispatch/sleeper.h"
+#include "platform/browser.h"
+#include "platform/console_lines.h"
+#include "platform/delivery.h"
+#include "platform/tk/interp.h"
+#include "views/busqueda_clientes.h"
+
+namespace {
+
+// Every pause takes `scale` of its length, and ends at once on a stop.
+class ScaledSleeper final : public vt::StoppableSleeper {
+ public:
+  explicit ScaledSleeper(double scale) : scale_(scale) {}
+  bool sleep(std::chrono::milliseconds d) override {
+    return inner_.sleep(std::chrono::milliseconds(static_cast<int64_t>(d.count() * scale_)));
+  }
+  bool stop_requested() const override { return inner_.stop_requested(); }
+  void request_stop() override { inner_.request_stop(); }
+
+ private:
+  double scale_;
+  vt::InterruptibleSleeper inner_;
+};
+
+// Lines of the stand-in browser's log that say a window took the focus.
+size_t ready_lines(const char* log) {
+  std::ifstream in(log);
+  size_t n = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find(" ready") != std::string::npos) ++n;
+  }
+  return n;
+}
+
+// Opens chats with xdg-open. When that is the stand-in browser (its log is
+// set), each open also waits until the new window holds the focus, so that
+// waits shortened to a fraction never outrun it.
+class ChatOpener final : public vt::platform::BrowserOpener {
+ public:
+  vt::Status open(const std::string& url) override {
+    const char* log = std::getenv("VT_STAND_IN_BROWSER_LOG");
+    const size_t before = log ? ready_lines(log) : 0;
+    vt::Status opened = real_.open(url);
+    if (!opened.ok() || log == nullptr) return opened;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ready_lines(log) <= before && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return opened;
+  }
+
+ private:
+  vt::platform::XdgOpenBrowser real_;
+};
+
+vt::CustomerTable customers(int n) {
+  static const char* const kNames[] = {"Ana Gómez",     "José Pérez",    "María Núñez",
+                                       "Luis Rodríguez", "Camila Díaz",  "Andrés Muñoz",
+                                       "Valentina Ruiz", "Sebastián Gil"};
+  vt::CustomerTable table;
+  table.segmentado = true;
+  for (int i = 0; i < n; ++i) {
+    vt::Cliente c;
+    c.Telefono = std::to_string(3000000000LL + i);
+    c.NombreCompleto = kNames[i % 8];
+    c.Nombre = c.NombreCompleto.substr(0, c.NombreCompleto.find(' '));
+    c.NumCompras = 1 + i % 8;
+    c.Segmento_ = vt::kSegmentos[static_cast<size_t>(i % 3)];
+    c.ScoreRFM = 30 + i % 60;
+    table.rows.push_back(c);
+  }
+  return table;
+}
+
+bool is_result_box(const std::string& title) {
+  return title == "Éxito" || title == "Error en el envío" || title == "Envío detenido";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4 && !(argc == 5 && std::strcmp(argv[4], "--show-result") == 0)) {
+    std::fprintf(stderr, "uso: %s CARPETA_REGISTROS CLIENTES ESCALA [--show-result]\n", argv[0]);
+    return 2;
+  }
+  const std::string records = argv[1];
+  const int n = std::atoi(argv[2]);
+  const double scale = std::atof(argv[3]);
+  const bool show_result = argc == 5;
+  static vt::FixedClock clock(*vt::DateTime::from_civil(2024, 3, 5, 10, 0));
+  static ChatOpener opener;
+  static vt::platform::X11DeliveryFacility delivery(opener);
+
+  vt::app::Services services{
+      .clock = &clock,
+      .browser = &opener,
+      .delivery = &delivery,
+      .console = &std::cout,
+      .pause = [](std::chrono::milliseconds) {},
+      .worker_console = vt::platform::write_console_line,
+      .make_sleeper = [scale] { return std::make_shared<ScaledSleeper>(scale); },
+      .carpeta_envios = records,
+  };
+  vt::app::run_program(argv[0], services, [n, show_result](vt::tk::Interp& tk,
+                                                           vt::app::RetentionFidelityApp& app) {
+    tk.call({"rename", "tk_messageBox", "vt_real_messageBox"});
+    tk.create_command("tk_messageBox", [&tk, show_result](vt::tk::Args args) {
+      std::string title, type;
+      for (size_t i = 0; i + 1 < args.size(); i += 2) {
+        if (args[i] == "-title") title = args[i + 1];
+        if (args[i] == "-type") type = args[i + 1];
+      }
+      vt::platform::write_console_line("[cuadro] " + title);
+      if (show_result && is_result_box(title)) {
+        std::vector<vt::tk::Word> words = {"vt_real_messageBox"};
+        for (const std::string& a : args) words.emplace_back(a);
+        return tk.call(words);
+      }
+      return std::string(type == "yesno" ? "yes" : "ok");
+    });
+    app.df_clientes = std::make_shared<const vt::CustomerTable>(customers(n));
+    app.audience_index = std::make_shared<const vt::AudienceIndex>(*app.df_clientes);
+    app.search_index = std::make_shared<const vt::CustomerSearchIndex>(*app.df_clientes);
+    app.segmentos_calculados = vt::calcular_estadisticas_segmentos(*app.df_clientes);
+    app.actualizar_checkbuttons_segmentos();
+    for (auto* tick : {&app.var_activos, &app.var_recurrentes, &app.var_inactivos}) (*tick)->set(true);
+    app.var_personalizar_mensaje->set(true);
+    app.var_nombre_empresa->set("Tienda La Esquina");
+    app.aplicar_plantilla("Oferta especial");
+    app.sesion_verificada = true;
+    app.actualizar_estado_sesion();
+    app.actualizar_boton_envio();
+    // Once the window is up: the campaign card's end in view, then the send.
+    tk.call({"after", 500, tk.create_callback([&tk, &app] {
+               tk.call({app.canvas, "yview", "moveto", 1});
+               tk.call({app.main_btn, "invoke"});
+             })});
+  });
+}
