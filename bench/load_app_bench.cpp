@@ -83,7 +83,8 @@ struct NoBrowser : platform::BrowserOpener {
 };
 struct NoDelivery : DeliveryFacility {
   bool available() override { return false; }
-  Entrega enviar(const std::string&, const std::string&, int, bool, int, Sleeper&) override {
+  Entrega enviar(const std::string&, const std::string&, int, bool, int, Sleeper&,
+                 const std::function<void()>&) override {
     return Entrega::fallido("sin envío");
   }
 };
@@ -133,8 +134,13 @@ class Window {
  public:
   Window(tk::Interp& tk, const std::string& path) : tk_(tk), clock_(kNow) {
     tk_.try_call({"tk", "scaling", 1.25});
-    app_ = new app::RetentionFidelityApp(tk_, {&clock_, &browser_, &delivery_, &console_,
-                                               [](std::chrono::milliseconds) {}});
+    app::Services services;
+    services.clock = &clock_;
+    services.browser = &browser_;
+    services.delivery = &delivery_;
+    services.console = &console_;
+    services.pause = [](std::chrono::milliseconds) {};
+    app_ = new app::RetentionFidelityApp(tk_, std::move(services));
     tk_.create_command("tk_getOpenFile", [path](tk::Args) { return path; });
     tk_.create_command("tk_messageBox", [this](tk::Args args) {
       if (box_at_ == 0) box_at_ = now_seconds();
