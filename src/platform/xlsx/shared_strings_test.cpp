@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/feed_in_pieces.h"
 #include "platform/testing/zip_builder.h"
 
 namespace vt::platform::xlsx {
@@ -26,15 +27,7 @@ Outcome read(const std::string& xml, size_t piece) {
   SharedStrings table;
   SharedStringsHandler handler(table);
   XmlScanner<SharedStringsHandler> scanner(handler);
-  constexpr size_t kHeadroom = 64;
-  bool ok = true;
-  for (size_t at = 0; ok && at < xml.size(); at += piece) {
-    const std::string_view part = std::string_view(xml).substr(at, piece);
-    std::string buffer(kHeadroom, '#');
-    buffer.append(part);
-    ok = scanner.feed(buffer.data() + kHeadroom, part.size(), kHeadroom);
-  }
-  if (ok) ok = scanner.finish();
+  bool ok = testing::feed_in_pieces(scanner, xml, piece);
   Outcome out{ok, scanner.error_reason(), scanner.error_offset(), {}};
   for (size_t i = 0; i < table.size(); ++i) out.texts.emplace_back(table.at(i));
   return out;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/feed_in_pieces.h"
 #include "platform/testing/zip_builder.h"
 #include "platform/xlsx/cell_values.h"
 #include "platform/xlsx/zip_archive.h"
@@ -53,15 +54,7 @@ Outcome read(const std::string& xml, size_t piece, const SharedStrings& strings,
   SheetRows rows(callbacks);
   SheetHandler handler(strings, styles, false, rows, kMaxRows);
   XmlScanner<SheetHandler> scanner(handler);
-  constexpr size_t kHeadroom = 64;
-  bool ok = true;
-  for (size_t at = 0; ok && at < xml.size(); at += piece) {
-    const std::string_view part = std::string_view(xml).substr(at, piece);
-    std::string buffer(kHeadroom, '#');
-    buffer.append(part);
-    ok = scanner.feed(buffer.data() + kHeadroom, part.size(), kHeadroom);
-  }
-  if (ok) ok = scanner.finish();
+  bool ok = testing::feed_in_pieces(scanner, xml, piece);
   if (ok) rows.finish();
   out.ok = ok;
   out.reason = scanner.error_reason();
