@@ -209,8 +209,9 @@ class PurchaseTableBuilder::Cleaner {
   // runs of kRun, each slot starting to load as its row is cleaned, and the
   // run's lookups follow once they have had time to arrive (a whole batch
   // ahead would be too far: the cleaning itself pushes them out of the cache).
-  // A phone seen before is not stored again: the row shares the text of the
-  // phone's first row.
+  // A phone seen before is not stored again: the row shares the text stored
+  // for the phone's first row, kept by group (reading it back from that row
+  // would cost a cache miss a row).
   void clean(const RowBatch& batch) {
     const size_t t = index_->telefono, f = index_->fecha;
     auto phone_of_row = [&](size_t row) { return table_.cell(row, t).text; };
@@ -242,13 +243,16 @@ class PurchaseTableBuilder::Cleaner {
         start = phone_end[k];
         const size_t row = first + k;
         const uint32_t group = index_->add_row(counted[k], phone, phone_of_row);
+        // Groups are numbered in order of appearance: a new one is the next.
+        const bool new_group = counted[k] && group == group_phones_.size();
+        if (new_group) group_phones_.emplace_back();
         if (!has_phone[k]) continue;
-        const size_t first_row = counted[k] ? index_->phones.first_rows()[group] : row;
-        if (first_row == row) {
-          table_.set_text(row, t, phone);
-        } else {
-          table_.set_same_text(row, t, first_row);
+        if (counted[k] && !new_group) {
+          table_.set_same_text(row, t, group_phones_[group]);
+          continue;
         }
+        const PurchaseTable::StoredText stored = table_.set_text(row, t, phone);
+        if (new_group) group_phones_.back() = stored;
       }
     }
   }
@@ -303,6 +307,7 @@ class PurchaseTableBuilder::Cleaner {
   LimpiadorFilaCompra limpiador_;
   std::shared_ptr<grupos::PhoneIndex> index_;
   std::vector<CellRef> row_, scratch_;
+  std::vector<PurchaseTable::StoredText> group_phones_;  // by group
   std::string run_phones_;
   // Set before the thread starts, then only read.
   const SharedTextBlock shared_texts_;

@@ -82,14 +82,17 @@ void PurchaseTable::append_row(std::span<const CellRef> cells) {
   ++rows_;
 }
 
-void PurchaseTable::set_text(size_t row, size_t column, std::string_view text) {
+PurchaseTable::StoredText PurchaseTable::set_text(size_t row, size_t column,
+                                                  std::string_view text) {
   phone_index_.reset();
-  word_at(row * headings_.size() + column) = store_text(text);
+  const Word w = store_text(text);
+  word_at(row * headings_.size() + column) = w;
+  return StoredText(w);
 }
 
-void PurchaseTable::set_same_text(size_t row, size_t column, size_t from_row) {
+void PurchaseTable::set_same_text(size_t row, size_t column, StoredText text) {
   phone_index_.reset();
-  const Word w = word(from_row * headings_.size() + column);
+  const Word w = text.word_;
   // Views into the shared block count once more towards its use.
   if (kind_of(w) == kSharedText) shared_bytes_ += (w >> kLengthShift) & kWholeChunk;
   word_at(row * headings_.size() + column) = w;

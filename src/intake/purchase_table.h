@@ -63,12 +63,24 @@ class PurchaseTable {
   // same cell a head start. Does nothing for cells that are not text.
   void prefetch_text(size_t row, size_t column) const;
 
+  // A text as this table stores it, for giving further cells that very text
+  // without copying it or reading the cell it came from again.
+  class StoredText {
+   public:
+    StoredText() = default;
+
+   private:
+    friend class PurchaseTable;
+    explicit StoredText(uint64_t word) : word_(word) {}
+    uint64_t word_ = 0;
+  };
+
   // For tables being built: the text of cell (row, column) becomes `text`
-  // (stored as any appended text is), or the very text of cell (from_row,
-  // column), shared rather than copied. The text it held before is not given
-  // back. Both cells must be in range; the second must hold a text.
-  void set_text(size_t row, size_t column, std::string_view text);
-  void set_same_text(size_t row, size_t column, size_t from_row);
+  // (stored as any appended text is), or a text set_text of this same table
+  // returned, shared rather than copied. The text it held before is not given
+  // back. The cell must be in range.
+  StoredText set_text(size_t row, size_t column, std::string_view text);
+  void set_same_text(size_t row, size_t column, StoredText text);
 
   // Makes room for about `rows` rows at once where that saves copying the
   // cells while a small table grows; only a hint, any value is safe.

@@ -95,7 +95,10 @@ std::optional<DateTime> parse_iso_date_time(std::string_view text) {
 
 std::optional<std::string> finish_cell_text(std::string& buffer, size_t from) {
   decode_x_escapes(buffer, from);
-  std::string_view text(buffer.data() + from, buffer.size() - from);
+  return check_cell_text(std::string_view(buffer.data() + from, buffer.size() - from));
+}
+
+std::optional<std::string> check_cell_text(std::string_view text) {
   if (text.size() > kMaxCellCharacters && utf8_length(text) > kMaxCellCharacters) {
     return std::string("texto de celda de más de 32.767 caracteres");
   }

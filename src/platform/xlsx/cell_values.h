@@ -63,4 +63,8 @@ std::optional<DateTime> parse_iso_date_time(std::string_view text);
 // when it cannot be a cell's text.
 std::optional<std::string> finish_cell_text(std::string& buffer, size_t from);
 
+// What finish_cell_text checks, for a text with no escape in it ("_x"): the
+// reason it cannot be a cell's text, or nothing.
+std::optional<std::string> check_cell_text(std::string_view text);
+
 }  // namespace vt::platform::xlsx

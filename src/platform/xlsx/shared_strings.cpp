@@ -4,8 +4,14 @@
 
 #include "platform/xlsx/cell_values.h"
 #include "platform/xlsx/xml_fast_read.h"
+#include "platform/xlsx/xml_text.h"
 
 namespace vt::platform::xlsx {
+namespace {
+
+constexpr const char* kTooLong = "texto de celda de más de 32.767 caracteres";
+
+}  // namespace
 
 SharedStrings::SharedStrings() : text_(std::make_shared<Text>()) {}
 
@@ -64,16 +70,20 @@ bool SharedStringsHandler::end(int depth) {
   const Kind kind = path_[depth];
   capturing_ = false;
   if (kind == kItem) {
-    if (std::optional<std::string> problem = finish_cell_text(text_, 0)) return fail(*problem);
-    if (!table_.add(text_)) return fail("tabla de textos compartidos de más de 4 GiB");
+    decode_x_escapes(text_, 0);
+    return add_item(text_);
   }
   return true;
 }
 
+bool SharedStringsHandler::add_item(std::string_view item) {
+  if (std::optional<std::string> problem = check_cell_text(item)) return fail(*problem);
+  if (!table_.add(item)) return fail("tabla de textos compartidos de más de 4 GiB");
+  return true;
+}
+
 bool SharedStringsHandler::text(std::string_view piece) {
-  if (text_.size() + piece.size() > kMaxRawCellBytes) {
-    return fail("texto de celda de más de 32.767 caracteres");
-  }
+  if (text_.size() + piece.size() > kMaxRawCellBytes) return fail(kTooLong);
   text_.append(piece);
   return true;
 }
@@ -94,12 +104,19 @@ FastScan SharedStringsHandler::scan_fast(const char* p, const char* end, int dep
   // What start, text and end would do for <si>, <t>, its text, </t> and </si>.
   path_[depth + 1] = kItem;
   path_[depth + 2] = kItemText;
-  text_.clear();
-  if (text_end > text_at &&
-      !text(std::string_view(text_at, static_cast<size_t>(text_end - text_at)))) {
-    return {nullptr, text_at};
-  }
   capturing_ = false;
+  const std::string_view raw(text_at, static_cast<size_t>(text_end - text_at));
+  if (raw.find("_x") == std::string_view::npos) {
+    // Nothing to decode: checked where it lies and stored from there.
+    if (raw.size() > kMaxRawCellBytes) {
+      fail(kTooLong);
+      return {nullptr, text_at};
+    }
+    if (!add_item(raw)) return {nullptr, text_end + 4};
+    return {text_end + 9, nullptr};
+  }
+  text_.clear();
+  if (!raw.empty() && !text(raw)) return {nullptr, text_at};
   if (!this->end(depth + 1)) return {nullptr, text_end + 4};
   return {text_end + 9, nullptr};
 }

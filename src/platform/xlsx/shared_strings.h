@@ -73,6 +73,8 @@ class SharedStringsHandler {
   FastScan scan_fast(const char* p, const char* end, int depth);
 
  private:
+  // Checks a whole item's text and adds it to the table.
+  bool add_item(std::string_view item);
   enum Kind : uint8_t { kOther, kRoot, kItem, kItemText, kRun, kRunText };
   bool fail(std::string reason);
 

@@ -16,6 +16,8 @@ std::string_view strip(std::string_view text) {
   return text;
 }
 
+constexpr const char* kTooLong = "texto de celda de más de 32.767 caracteres";
+
 std::string quoted(std::string_view value) {
   return "«" + excerpt(value) + "»";
 }
@@ -44,10 +46,13 @@ FastScan SheetHandler::scan_fast(const char* p, const char* end, int depth) {
 
 // Reads the cell at q, if it has the usual shape, and moves q past it.
 bool SheetHandler::read_fast_cell(const char*& q, const char* end) {
-  FastCell cell{};
-  cell.at = q;
   const char* r = tag_named(q, end, "c");
   if (r == nullptr) return false;
+  // Filled in place: a cell put together aside and then copied in costs a
+  // stall on every cell. A failure leaves it behind, but a failure abandons
+  // the row's fast read anyway.
+  FastCell& cell = fast_cells_.emplace_back();
+  cell.at = q;
   cell.attrs_begin = fast_attrs_.size();
   r = read_attrs(r, end, fast_attrs_, cell.self_closing);
   if (r == nullptr) return false;
@@ -80,7 +85,6 @@ bool SheetHandler::read_fast_cell(const char*& q, const char* end) {
     cell.end_at = r;
     r += 4;
   }
-  fast_cells_.push_back(cell);
   q = r;
   return true;
 }
@@ -101,13 +105,17 @@ FastScan SheetHandler::deliver_fast_row(const char* p, const char* row_end, cons
       continue;
     }
     if (c.content == FastCell::kValue) {
+      // The value is read where it lies, not copied out first.
       path_[inner] = kValue;
-      if (keep_) {
-        value_.clear();
-        capture_ = &value_;
-        capture_start_ = 0;
+      const std::string_view value(c.text_at, c.text_size);
+      if (keep_ && value.size() > kMaxRawCellBytes) {
+        fail(kTooLong);
+        return {nullptr, c.text_at};
       }
-    } else if (c.content == FastCell::kInlineString) {
+      if (!end_cell(value)) return {nullptr, c.end_at};
+      continue;
+    }
+    if (c.content == FastCell::kInlineString) {
       path_[inner] = kInline;
       path_[inner + 1] = kInlineText;
       if (keep_ && !has_inline_) {
@@ -209,9 +217,7 @@ bool SheetHandler::end(int depth) {
 }
 
 bool SheetHandler::text(std::string_view piece) {
-  if (capture_->size() - capture_start_ + piece.size() > kMaxRawCellBytes) {
-    return fail("texto de celda de más de 32.767 caracteres");
-  }
+  if (capture_->size() - capture_start_ + piece.size() > kMaxRawCellBytes) return fail(kTooLong);
   capture_->append(piece);
   return true;
 }
@@ -329,10 +335,10 @@ bool SheetHandler::begin_cell(std::span<const XmlAttr> attrs) {
   return true;
 }
 
-bool SheetHandler::end_cell() {
+bool SheetHandler::end_cell(std::string_view raw) {
   capture_ = nullptr;
   if (!keep_) return true;
-  const std::string_view value = strip(value_);
+  const std::string_view value = strip(raw);
   switch (type_) {
     case ValueType::kSharedString: {
       if (value.empty()) return store_empty();
@@ -349,10 +355,10 @@ bool SheetHandler::end_cell() {
     }
     case ValueType::kInlineString:
       // Some writers put an inline string's text in a value element.
-      return has_inline_ ? store_text_from_arena(inline_start_) : store_value_text();
+      return has_inline_ ? store_text_from_arena(inline_start_) : store_value_text(raw);
     case ValueType::kFormulaString:
     case ValueType::kError:
-      return store_value_text();
+      return store_value_text(raw);
     case ValueType::kBoolean: {
       CellRef& cell = slot();
       if (value.empty()) return true;
@@ -366,7 +372,7 @@ bool SheetHandler::end_cell() {
     case ValueType::kIsoDate: {
       if (value.empty()) return store_empty();
       std::optional<DateTime> date_time = parse_iso_date_time(value);
-      if (!date_time) return store_value_text();
+      if (!date_time) return store_value_text(raw);
       CellRef& cell = slot();
       cell.type = CellType::kDateTime;
       cell.date_time = *date_time;
@@ -401,9 +407,9 @@ bool SheetHandler::store_text_from_arena(size_t from) {
   return true;
 }
 
-bool SheetHandler::store_value_text() {
+bool SheetHandler::store_value_text(std::string_view raw) {
   const size_t from = arena_.size();
-  arena_.append(value_);
+  arena_.append(raw);
   return store_text_from_arena(from);
 }
 

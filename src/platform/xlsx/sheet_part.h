@@ -96,9 +96,12 @@ class SheetHandler {
   bool end_row();
   bool deliver_pending();
   bool begin_cell(std::span<const XmlAttr> attrs);
-  bool end_cell();
+  bool end_cell() { return end_cell(value_); }
+  // Ends the cell whose value element held `raw` (as written, references
+  // decoded).
+  bool end_cell(std::string_view raw);
   bool store_text_from_arena(size_t from);
-  bool store_value_text();
+  bool store_value_text(std::string_view raw);
   bool store_empty();
   CellRef& slot();
   bool fail(std::string reason);

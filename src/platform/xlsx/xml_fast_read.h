@@ -56,8 +56,10 @@ inline const char* read_attrs(const char* q, const char* end, std::vector<XmlAtt
     const char* value = ++q;
     const char* close = scanner_detail::find_either(value, end, '"', '<');
     if (close == end || *close != '"') return nullptr;
-    attrs.push_back(XmlAttr{std::string_view(name, static_cast<size_t>(q - 2 - name)),
-                            std::string_view(value, static_cast<size_t>(close - value))});
+    // Filled in place rather than copied in (which stalls on the copy).
+    XmlAttr& attr = attrs.emplace_back();
+    attr.name = std::string_view(name, static_cast<size_t>(q - 2 - name));
+    attr.value = std::string_view(value, static_cast<size_t>(close - value));
     q = close + 1;
   }
 }
