@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/testing/feed_in_pieces.h"
+#include "platform/xlsx/cell_values.h"
 #include "platform/testing/zip_builder.h"
 
 namespace vt::platform::xlsx {
@@ -74,6 +75,22 @@ TEST(SharedStringsHandler, ItemsReadWholeGiveWhatTheScannerGives) {
     failures += !whole.ok;
   }
   EXPECT_EQ(failures, 50u);  // every broken table failed
+}
+
+// An item past the longest raw text a cell may take fails whether it is read
+// whole or element by element, with or without an escape to decode (only the
+// reason is compared: where it lands depends on the pieces).
+TEST(SharedStringsHandler, ItemTooLongFailsReadWholeOrInPieces) {
+  for (const std::string& start : {std::string("a"), std::string("_x0041_")}) {
+    const std::string xml = std::string("<sst xmlns=\"") + testing::kMainNamespace + "\"><si><t>" +
+                            start + std::string(kMaxRawCellBytes, 'x') + "</t></si></sst>";
+    for (size_t piece : {xml.size(), size_t{4096}}) {
+      const Outcome out = read(xml, piece);
+      EXPECT_FALSE(out.ok) << start << " " << piece;
+      EXPECT_EQ(out.reason, "texto de celda de más de 32.767 caracteres") << start << " " << piece;
+      EXPECT_TRUE(out.texts.empty());
+    }
+  }
 }
 
 }  // namespace

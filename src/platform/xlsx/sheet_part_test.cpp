@@ -148,5 +148,23 @@ TEST(SheetHandler, RowsReadWholeGiveWhatTheScannerGives) {
   EXPECT_GT(failures, 30u);  // the broken sheets did fail
 }
 
+// A value past the longest raw text a cell may take fails whether the row is
+// read whole or element by element (where the failure lands depends on how
+// the text came in pieces, so only the reason is compared).
+TEST(SheetHandler, ValueTooLongFailsReadWholeOrInPieces) {
+  SharedStrings strings;
+  const CellStyles styles = two_styles();
+  for (const char* type : {"str", "n", "s"}) {
+    const std::string xml = std::string("<worksheet xmlns=\"") + testing::kMainNamespace +
+                            "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"" + type + "\"><v>" +
+                            std::string(kMaxRawCellBytes + 1, '7') + "</v></c></row></sheetData></worksheet>";
+    for (size_t piece : {xml.size(), size_t{4096}}) {
+      const Outcome out = read(xml, piece, strings, styles);
+      EXPECT_FALSE(out.ok) << type << " " << piece;
+      EXPECT_EQ(out.reason, "texto de celda de más de 32.767 caracteres") << type << " " << piece;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vt::platform::xlsx
