@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/testing/feed_in_pieces.h"
-#include "platform/xlsx/cell_values.h"
 #include "platform/testing/zip_builder.h"
+#include "platform/xlsx/cell_values.h"
 
 namespace vt::platform::xlsx {
 namespace {
