@@ -100,7 +100,7 @@ std::optional<std::string> finish_cell_text(std::string& buffer, size_t from) {
 
 std::optional<std::string> check_cell_text(std::string_view text) {
   if (text.size() > kMaxCellCharacters && utf8_length(text) > kMaxCellCharacters) {
-    return std::string("texto de celda de más de 32.767 caracteres");
+    return std::string(kCellTooLong);
   }
   if (!is_valid_utf8(text)) return std::string("texto con codificación UTF-8 no válida");
   return std::nullopt;

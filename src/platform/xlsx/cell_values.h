@@ -16,6 +16,8 @@ inline constexpr size_t kMaxCellCharacters = 32767;
 // Bytes of cell text gathered before its escapes are decoded: enough for the
 // longest text written wholly in `_xHHHH_` escapes.
 inline constexpr size_t kMaxRawCellBytes = kMaxCellCharacters * 7;
+// The failure of a cell whose text is longer than either limit.
+inline constexpr const char* kCellTooLong = "texto de celda de más de 32.767 caracteres";
 
 // The two below run for nearly every cell of a sheet; they are defined here
 // so that their results stay in registers rather than pass through memory.

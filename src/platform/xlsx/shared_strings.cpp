@@ -7,11 +7,6 @@
 #include "platform/xlsx/xml_text.h"
 
 namespace vt::platform::xlsx {
-namespace {
-
-constexpr const char* kTooLong = "texto de celda de más de 32.767 caracteres";
-
-}  // namespace
 
 SharedStrings::SharedStrings() : text_(std::make_shared<Text>()) {}
 
@@ -83,7 +78,7 @@ bool SharedStringsHandler::add_item(std::string_view item) {
 }
 
 bool SharedStringsHandler::text(std::string_view piece) {
-  if (text_.size() + piece.size() > kMaxRawCellBytes) return fail(kTooLong);
+  if (text_.size() + piece.size() > kMaxRawCellBytes) return fail(kCellTooLong);
   text_.append(piece);
   return true;
 }
@@ -109,7 +104,7 @@ FastScan SharedStringsHandler::scan_fast(const char* p, const char* end, int dep
   if (raw.find("_x") == std::string_view::npos) {
     // Nothing to decode: checked where it lies and stored from there.
     if (raw.size() > kMaxRawCellBytes) {
-      fail(kTooLong);
+      fail(kCellTooLong);
       return {nullptr, text_at};
     }
     if (!add_item(raw)) return {nullptr, text_end + 4};

@@ -16,8 +16,6 @@ std::string_view strip(std::string_view text) {
   return text;
 }
 
-constexpr const char* kTooLong = "texto de celda de más de 32.767 caracteres";
-
 std::string quoted(std::string_view value) {
   return "«" + excerpt(value) + "»";
 }
@@ -109,7 +107,7 @@ FastScan SheetHandler::deliver_fast_row(const char* p, const char* row_end, cons
       path_[inner] = kValue;
       const std::string_view value(c.text_at, c.text_size);
       if (keep_ && value.size() > kMaxRawCellBytes) {
-        fail(kTooLong);
+        fail(kCellTooLong);
         return {nullptr, c.text_at};
       }
       if (!end_cell(value)) return {nullptr, c.end_at};
@@ -217,7 +215,7 @@ bool SheetHandler::end(int depth) {
 }
 
 bool SheetHandler::text(std::string_view piece) {
-  if (capture_->size() - capture_start_ + piece.size() > kMaxRawCellBytes) return fail(kTooLong);
+  if (capture_->size() - capture_start_ + piece.size() > kMaxRawCellBytes) return fail(kCellTooLong);
   capture_->append(piece);
   return true;
 }
