@@ -52,7 +52,9 @@ PartReader::PartReader(zip_file* file, std::string name, uint64_t compressed_siz
                        std::optional<uint32_t> crc)
     : file_(file), name_(std::move(name)), compressed_size_(compressed_size) {
   if (!raw) return;
-  raw_ = std::make_unique<Raw>();
+  // Not value-initialised: zeroing the window and the input buffer would map
+  // pages that a small part never uses.
+  raw_ = std::unique_ptr<Raw>(new Raw);
   isal_inflate_init(&raw_->state);
   // Raw deflate with the CRC-32 of what comes out, the same CRC that zip
   // archives keep.
