@@ -1,11 +1,11 @@
 #include "base/row_batch.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace vt {
 
 RowBatch::RowBatch(SharedTextBlock kept) : kept_(std::move(kept)) {
-  cells_.reserve(kMaxRows * 8);
   ends_.reserve(kMaxRows);
   texts_.reserve(kTextBytes);
 }
@@ -19,8 +19,11 @@ bool RowBatch::add(std::span<const CellRef> cells) {
   // Rows already in the batch point into texts_: only an empty batch may
   // make room for a row of long texts.
   if (empty() && bytes > texts_.capacity()) texts_.reserve(bytes);
-  const size_t first = cells_.size();
-  cells_.resize(first + cells.size());
+  const size_t first = used_;
+  used_ += cells.size();
+  // Room grows by doubling, so that a row's cells are written, not first
+  // zeroed and then written.
+  if (used_ > cells_.size()) cells_.resize(std::max({used_, 2 * cells_.size(), size_t{1024}}));
   Cell* cell = cells_.data() + first;
   for (const CellRef& c : cells) {
     cell->type = c.type;
@@ -43,7 +46,7 @@ bool RowBatch::add(std::span<const CellRef> cells) {
     }
     ++cell;
   }
-  ends_.push_back(static_cast<uint32_t>(cells_.size()));
+  ends_.push_back(static_cast<uint32_t>(used_));
   return true;
 }
 
@@ -69,8 +72,18 @@ void RowBatch::row(size_t i, std::vector<CellRef>& out) const {
   }
 }
 
+void RowBatch::prefetch_texts(size_t i) const {
+  const size_t begin = i == 0 ? 0 : ends_[i - 1];
+  for (size_t k = begin; k < ends_[i]; ++k) {
+    const Cell& cell = cells_[k];
+    if (cell.type != CellType::kText || cell.size == 0) continue;
+    __builtin_prefetch(cell.text);
+    __builtin_prefetch(cell.text + cell.size - 1);
+  }
+}
+
 void RowBatch::clear() {
-  cells_.clear();
+  used_ = 0;
   ends_.clear();
   texts_.clear();
 }

@@ -18,7 +18,7 @@ class RowBatch {
  public:
   // A batch takes up to kMaxRows rows whose texts fit kTextBytes; a single
   // row with longer texts gets a batch to itself.
-  static constexpr size_t kMaxRows = 2048;
+  static constexpr size_t kMaxRows = 512;
   static constexpr size_t kTextBytes = 128 * 1024;
 
   // Texts that lie in `kept` are not copied: the batch's rows point into it
@@ -34,6 +34,9 @@ class RowBatch {
   // Row `i` as added, into `out`; its texts point into the batch (or the kept
   // block) and stay valid until the batch is cleared or destroyed.
   void row(size_t i, std::vector<CellRef>& out) const;
+  // A hint that row `i`'s texts will be read soon: starts loading the first
+  // and last bytes of each. Does nothing else.
+  void prefetch_texts(size_t i) const;
   void clear();
 
  private:
@@ -48,7 +51,10 @@ class RowBatch {
     CellType type;
   };
 
+  // Cells [0, used_) hold the rows; the rest is room kept from earlier rows
+  // (a batch is reused), so that adding a row is plain writes.
   std::vector<Cell> cells_;
+  size_t used_ = 0;
   std::vector<uint32_t> ends_;  // where each row's cells end in cells_
   std::string texts_;           // never grows while a row points into it
   SharedTextBlock kept_;

@@ -76,6 +76,32 @@ TEST(RowBatch, FullBatchRefusesAndTextsNeverMove) {
   EXPECT_EQ(row_of(batch, 0)[1].text, "z");
 }
 
+TEST(RowBatch, ARowWiderThanTheRoomAndAReusedBatchComeBackWhole) {
+  RowBatch batch;
+  ASSERT_TRUE(batch.add(std::vector<CellRef>{text("antes")}));
+  // Wider than the room a batch starts with: the earlier row survives the
+  // growth, and the wide one comes back cell for cell.
+  std::vector<CellRef> wide;
+  for (int i = 0; i < 5000; ++i) wide.push_back(CellRef{CellType::kNumber, {}, double(i), {}});
+  ASSERT_TRUE(batch.add(wide));
+  EXPECT_EQ(row_of(batch, 0)[0].text, "antes");
+  const std::vector<CellRef> back = row_of(batch, 1);
+  ASSERT_EQ(back.size(), wide.size());
+  EXPECT_EQ(back.front().number, 0);
+  EXPECT_EQ(back.back().number, 4999);
+
+  // Emptied and refilled, it holds only the new rows, without the old cells.
+  batch.clear();
+  ASSERT_TRUE(batch.add(std::vector<CellRef>{text("Ana"), text("Ruiz")}));
+  ASSERT_TRUE(batch.add(std::vector<CellRef>{}));
+  ASSERT_EQ(batch.size(), 2u);
+  ASSERT_EQ(row_of(batch, 0).size(), 2u);
+  EXPECT_EQ(row_of(batch, 0)[1].text, "Ruiz");
+  EXPECT_TRUE(row_of(batch, 1).empty());
+  batch.prefetch_texts(0);  // only a hint: the row reads the same after it
+  EXPECT_EQ(row_of(batch, 0)[0].text, "Ana");
+}
+
 TEST(RowBatch, TextsOfAKeptBlockAreNotCopied) {
   auto kept = std::make_shared<const std::string>(std::string(2 * RowBatch::kTextBytes, 'k'));
   RowBatch batch(SharedTextBlock{kept->data(), kept->size(), kept});

@@ -1,5 +1,6 @@
 #include "intake/limpieza_compras.h"
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -216,6 +217,11 @@ class PurchaseTableBuilder::Cleaner {
     const size_t t = index_->telefono, f = index_->fecha;
     auto phone_of_row = [&](size_t row) { return table_.cell(row, t).text; };
     constexpr size_t kRun = 32;
+    // The rows' texts (shared strings, mostly) lie all over the workbook's
+    // text block: the cleaning reads the ends of each, so start loading them
+    // a few rows ahead.
+    constexpr size_t kTextsAhead = 8;
+    for (size_t i = 0; i < std::min(kTextsAhead, batch.size()); ++i) batch.prefetch_texts(i);
     bool counted[kRun], has_phone[kRun];
     size_t phone_end[kRun];  // where each row's phone ends in run_phones_
     for (size_t i = 0; i < batch.size();) {
@@ -223,6 +229,7 @@ class PurchaseTableBuilder::Cleaner {
       size_t n = 0;
       run_phones_.clear();
       for (; i < batch.size() && n < kRun; ++i) {
+        if (i + kTextsAhead < batch.size()) batch.prefetch_texts(i + kTextsAhead);
         batch.row(i, row_);
         if (!limpiador_.limpiar(row_, scratch_)) continue;
         // The cleaning leaves the phone as text; a row shorter than the
