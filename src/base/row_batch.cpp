@@ -21,9 +21,15 @@ bool RowBatch::add(std::span<const CellRef> cells) {
   if (empty() && bytes > texts_.capacity()) texts_.reserve(bytes);
   const size_t first = used_;
   used_ += cells.size();
-  // Room grows by doubling, so that a row's cells are written, not first
-  // zeroed and then written.
-  if (used_ > cells_.size()) cells_.resize(std::max({used_, 2 * cells_.size(), size_t{1024}}));
+  // Room is made for a batch of rows as wide as the first one at once (within
+  // reason), then doubled: a row's cells are written, not first zeroed and
+  // then written, and a batch is not copied while it fills.
+  if (used_ > cells_.size()) {
+    constexpr size_t kFirstRoom = 16 * 1024;
+    const size_t room =
+        cells_.empty() ? std::min(kMaxRows * cells.size(), kFirstRoom) : 2 * cells_.size();
+    cells_.resize(std::max(used_, room));
+  }
   Cell* cell = cells_.data() + first;
   for (const CellRef& c : cells) {
     cell->type = c.type;
