@@ -21,12 +21,14 @@ namespace vt::platform::xlsx {
 class InflatePipeline {
  public:
   // Buffers are made as needed, the first ones small (a small workbook needs
-  // one or two), the later ones up to kChunkSize.
+  // one or two), the later ones up to kChunkSize. Inflating outruns scanning,
+  // so the pool is always full: it is kept small, because every buffer is
+  // fresh memory, and first writing it costs more than keeping further ahead.
   static constexpr size_t kFirstChunkSize = 16 * 1024;
-  static constexpr size_t kChunkSize = 256 * 1024;
+  static constexpr size_t kChunkSize = 128 * 1024;
   // Bytes before each chunk the consumer may overwrite (see XmlScanner::feed).
   static constexpr size_t kHeadroom = 4 * 1024;
-  static constexpr size_t kBuffers = 8;
+  static constexpr size_t kBuffers = 4;
 
   struct Chunk {
     size_t part = 0;  // position in the list of parts given
