@@ -284,10 +284,10 @@ class PurchaseTableBuilder::Cleaner {
   void run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      changed_.wait(lock, [&] {
-        return queued_.size() >= kWakeAt || (finishing_ && !queued_.empty()) || stopping_;
-      });
-      if (stopping_) return;
+      changed_.wait(lock, [&] { return queued_.size() >= kWakeAt || finishing_ || stopping_; });
+      // Once the rows are all in and cleaned the thread ends by itself, so
+      // that joining it later does not wait for it to wake up.
+      if (stopping_ || (finishing_ && queued_.empty())) return;
       RowBatch batch = std::move(queued_.front());
       queued_.pop_front();
       busy_ = true;
