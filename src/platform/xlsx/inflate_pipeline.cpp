@@ -51,7 +51,8 @@ int InflatePipeline::take_free_buffer() {
   });
   const bool small =
       largest == free_.end() || buffers_[static_cast<size_t>(*largest)].capacity < kChunkSize;
-  if (small && buffers_.size() < kBuffers) {
+  const size_t pool = inflated_ < kDeepAfter ? kFewBuffers : kBuffers;
+  if (small && buffers_.size() < pool) {
     const size_t capacity = std::min(kFirstChunkSize << buffers_.size(), kChunkSize);
     buffers_.push_back(Buffer{std::unique_ptr<char[]>(new char[kHeadroom + capacity]), capacity});
     return static_cast<int>(buffers_.size() - 1);
@@ -70,6 +71,7 @@ bool InflatePipeline::push(Item item) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (cancelled_) return false;
+    inflated_ += item.chunk.size;
     ready_.push_back(std::move(item));
   }
   changed_.notify_all();

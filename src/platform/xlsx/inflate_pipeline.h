@@ -22,13 +22,17 @@ class InflatePipeline {
  public:
   // Buffers are made as needed, the first ones small (a small workbook needs
   // one or two), the later ones up to kChunkSize. Inflating outruns scanning,
-  // so the pool is always full: it is kept small, because every buffer is
-  // fresh memory, and first writing it costs more than keeping further ahead.
+  // so the pool is always full, and every buffer is fresh memory to map: it
+  // stays at kFewBuffers (240 KiB) until kDeepAfter bytes have been inflated.
+  // A long read then earns the whole pool, so that the scanner has chunks in
+  // hand while the inflating thread waits for a processor.
   static constexpr size_t kFirstChunkSize = 16 * 1024;
-  static constexpr size_t kChunkSize = 128 * 1024;
+  static constexpr size_t kChunkSize = 256 * 1024;
   // Bytes before each chunk the consumer may overwrite (see XmlScanner::feed).
   static constexpr size_t kHeadroom = 4 * 1024;
-  static constexpr size_t kBuffers = 4;
+  static constexpr size_t kFewBuffers = 4;
+  static constexpr size_t kBuffers = 8;
+  static constexpr uint64_t kDeepAfter = 4 * 1024 * 1024;
 
   struct Chunk {
     size_t part = 0;  // position in the list of parts given
@@ -71,6 +75,7 @@ class InflatePipeline {
   std::deque<Item> ready_;
   std::vector<int> free_;
   bool cancelled_ = false;
+  uint64_t inflated_ = 0;  // bytes handed out so far, all parts
   std::thread thread_;
 };
 
