@@ -21,6 +21,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -93,7 +94,8 @@ vt::CustomerTable customers(int n) {
     vt::Cliente c;
     c.Telefono = std::to_string(3000000000LL + i);
     c.NombreCompleto = kNames[i % 8];
-    c.Nombre = c.NombreCompleto.substr(0, c.NombreCompleto.find(' '));
+    const std::string_view nombre_completo = c.NombreCompleto;
+    c.Nombre = nombre_completo.substr(0, nombre_completo.find(' '));
     c.NumCompras = 1 + i % 8;
     c.Segmento_ = vt::kSegmentos[static_cast<size_t>(i % 3)];
     c.ScoreRFM = 30 + i % 60;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/compact_text.h"
 #include "base/datetime.h"
 
 namespace vt {
@@ -30,14 +31,17 @@ inline constexpr size_t indice(Segmento s) { return static_cast<size_t>(s); }
 enum class Consistencia : uint8_t { kBaja, kMedia, kAlta };
 std::string_view consistencia_texto(Consistencia c);  // "Baja", "Media", "Alta"
 
-// Fields in the order of the record; `Segmento` and `ScoreRFM` are meaningful
-// only once the table is segmented (CustomerTable::segmentado).
+// Fields in the order of the record, but for the one-byte fields, which are
+// gathered at the end so that they pack: a workbook can make a quarter of a
+// million records, and their width is memory the load writes. `Segmento` and
+// `ScoreRFM` are meaningful only once the table is segmented
+// (CustomerTable::segmentado).
 struct Cliente {
-  std::string Telefono;
-  std::string NombreCompleto;
-  std::string Nombre;
-  std::string Apellido;
-  std::string Correo;
+  CompactText Telefono;
+  CompactText NombreCompleto;
+  CompactText Nombre;
+  CompactText Apellido;
+  CompactText Correo;
   int64_t NumCompras = 0;
   DateTime PrimeraCompra;
   DateTime UltimaCompra;
@@ -45,17 +49,17 @@ struct Cliente {
   int64_t AntiguedadDias = 0;
   double FrecuenciaDias = 0;
   double DesviacionFrecuencia = 0;
-  Consistencia Consistencia_ = Consistencia::kBaja;  // the record's `Consistencia`
   double ComprasPorAno = 0;
   double TasaMensual = 0;
   int64_t PeriodoActividadDias = 0;
-  bool EsNuevo = false;
   int64_t Compras90Dias = 0;
   int64_t Compras180Dias = 0;
+  int16_t ScoreRFM = 0;  // 0-100
+  Consistencia Consistencia_ = Consistencia::kBaja;  // the record's `Consistencia`
+  bool EsNuevo = false;
   bool EsClienteFrecuente = false;
   bool EsClienteConsistente = false;
   Segmento Segmento_ = Segmento::kInactivos;  // the record's `Segmento`
-  int ScoreRFM = 0;
 };
 
 // The customer table: rows in ascending byte order of `Telefono`.

@@ -43,8 +43,8 @@ Result<Columnas> columnas(const PurchaseTable& compras) {
   return Columnas{found[0], found[1], found[2], found[3], found[4]};
 }
 
-std::string texto(const CellRef& cell) {
-  return cell.type == CellType::kText ? std::string(cell.text) : cell_text(cell);
+CompactText texto(const CellRef& cell) {
+  return cell.type == CellType::kText ? CompactText(cell.text) : CompactText(cell_text(cell));
 }
 
 // The phone text of a cell: a view into the table, or into `scratch` for
@@ -111,7 +111,7 @@ class Grouping {
   std::span<CompraFechada> purchases(size_t k) {
     return {&bucketed_[start_[k]], start_[k + 1] - start_[k]};
   }
-  std::string phone(size_t k) const { return texto(compras_.cell(first_rows_[k], cols_.telefono)); }
+  CompactText phone(size_t k) const { return texto(compras_.cell(first_rows_[k], cols_.telefono)); }
   // The purchases of customers [from, to) are no longer needed: their
   // memory is given back (whole huge pages only).
   void release_purchases(size_t from, size_t to) { bucketed_.release(start_[from], start_[to]); }
@@ -160,7 +160,8 @@ RowNumbers Grouping::sort_phones() {
   std::sort(sorted.begin(), sorted.end(), [&](const Sorted& a, const Sorted& b) {
     if (a.hi != b.hi) return a.hi < b.hi;
     if (a.lo != b.lo) return a.lo < b.lo;
-    return grupos::compare_phones(a.key(), b.key(), [&] { return text(a).compare(text(b)); }) < 0;
+    return grupos::compare_phones(a.key(), b.key(),
+                                  [&] { return text(a).view().compare(text(b).view()); }) < 0;
   });
   RowNumbers counts(size_);
   for (const uint32_t g : index_->group_of) {
@@ -193,14 +194,14 @@ void Grouping::bucket(RowNumbers& next) {
   }
 }
 
-void nombres(const PurchaseTable& compras, const Columnas& cols, uint32_t row, Cliente& c) {
+// `scratch` is room for the full name, kept from one customer to the next.
+void nombres(const PurchaseTable& compras, const Columnas& cols, uint32_t row, Cliente& c,
+             std::string& scratch) {
   c.Nombre = texto(compras.cell(row, cols.nombre));
   c.Apellido = texto(compras.cell(row, cols.apellido));
   c.Correo = texto(compras.cell(row, cols.correo));
-  c.NombreCompleto.reserve(c.Nombre.size() + 1 + c.Apellido.size());
-  c.NombreCompleto.append(c.Nombre).append(" ").append(c.Apellido);
-  const std::string_view trimmed = trim(c.NombreCompleto);
-  if (trimmed.size() != c.NombreCompleto.size()) c.NombreCompleto = std::string(trimmed);
+  scratch.assign(c.Nombre.view()).append(" ").append(c.Apellido.view());
+  c.NombreCompleto = trim(scratch);
 }
 
 // Customers from this many on are built on two threads.
@@ -220,6 +221,7 @@ void llenar_clientes(const PurchaseTable& compras, const Columnas& cols, Groupin
   // The customers done give their purchases' memory back every so often,
   // so that it does not add to the records at their largest.
   constexpr size_t kReleaseEvery = 8192;
+  std::string full_name;
   for (size_t k = begin; k < end; ++k) {
     if ((k - begin) % kReleaseEvery == kReleaseEvery - 1) grouping.release_purchases(begin, k);
     if (k + kFar < end) {
@@ -238,7 +240,7 @@ void llenar_clientes(const PurchaseTable& compras, const Columnas& cols, Groupin
     std::sort(purchases.begin(), purchases.end(), antes);
     Cliente& c = rows[k];
     c.Telefono = grouping.phone(k);
-    nombres(compras, cols, purchases.front().row, c);
+    nombres(compras, cols, purchases.front().row, c, full_name);
     calcular_metricas(purchases, hoy, c);
   }
 }

@@ -189,7 +189,7 @@ TEST(ProcesarDatosClientes, CustomersInByteOrderOfThePhoneText) {
   Result<CustomerTable> t = procesar_datos_clientes(compras.table(), kHoy);
   ASSERT_TRUE(t.ok());
   std::vector<std::string> phones;
-  for (const Cliente& c : t->rows) phones.push_back(c.Telefono);
+  for (const Cliente& c : t->rows) phones.emplace_back(c.Telefono);
   EXPECT_EQ(phones,
             (std::vector<std::string>{"+1", "+573001234567", "300", "3001234567", "31", "57+300"}));
   EXPECT_FALSE(t->segmentado);

@@ -120,7 +120,7 @@ void RetentionFidelityApp::run_send_flow() {
   std::vector<Cliente> clientes;
   for (uint32_t fila : finales) {
     const Cliente& c = tabla.rows[fila];
-    telefonos.push_back(c.Telefono);
+    telefonos.emplace_back(c.Telefono);
     mensajes.push_back(resumen.personalizacion ? preparar_mensaje_personalizado(base, c) : base);
     clientes.push_back(c);
   }

@@ -38,7 +38,7 @@ class SendFlowTest : public AppTest {
         std::snprintf(phone, sizeof phone, "3%09d", i);
         c.Telefono = phone;
         c.Nombre = "Cliente" + std::to_string(i);
-        c.NombreCompleto = c.Nombre + " Apellido";
+        c.NombreCompleto = "Cliente" + std::to_string(i) + " Apellido";
         c.NumCompras = 5;
         c.Segmento_ = segmento;
         c.ScoreRFM = 40 + i % 50;

@@ -22,7 +22,7 @@ void RetentionFidelityApp::descargar_informe_actual() {
   }
   std::vector<std::string> telefonos;
   telefonos.reserve(filas.size());
-  for (uint32_t fila : filas) telefonos.push_back(df_clientes->rows[fila].Telefono);
+  for (uint32_t fila : filas) telefonos.emplace_back(df_clientes->rows[fila].Telefono);
   generar_informe_simple(telefonos, mensaje_o_sustituto(mensaje_recortado_actual()), filas);
 }
 

@@ -18,7 +18,8 @@ platform::SheetData hoja_numeros(const CustomerTable& tabla, std::span<const uin
   int64_t numero = 0;
   for (uint32_t fila : filas) {
     const Cliente& c = tabla.rows.at(fila);
-    hoja.rows.push_back({++numero, c.Telefono, c.Nombre, c.Apellido, c.NombreCompleto,
+    hoja.rows.push_back({++numero, std::string(c.Telefono), std::string(c.Nombre),
+                         std::string(c.Apellido), std::string(c.NombreCompleto),
                          std::string(segmento_nombre(c.Segmento_)), c.NumCompras, c.UltimaCompra,
                          c.RecenciaDias, static_cast<int64_t>(c.ScoreRFM)});
   }
@@ -43,7 +44,7 @@ void RetentionFidelityApp::descargar_lista_numeros_actual() {
   }
   std::vector<std::string> telefonos;
   telefonos.reserve(filas.size());
-  for (uint32_t fila : filas) telefonos.push_back(df_clientes->rows[fila].Telefono);
+  for (uint32_t fila : filas) telefonos.emplace_back(df_clientes->rows[fila].Telefono);
   descargar_plantilla_numeros(telefonos, filas, mensaje_o_sustituto(mensaje_recortado_actual()));
 }
 

@@ -13,7 +13,7 @@ class ReportWindowTest : public AppTest {
   // Opens a report of `clientes` and returns its window.
   std::string open(const std::vector<Cliente>& clientes, const std::string& mensaje) {
     std::vector<std::string> telefonos;
-    for (const Cliente& c : clientes) telefonos.push_back(c.Telefono);
+    for (const Cliente& c : clientes) telefonos.emplace_back(c.Telefono);
     const auto before = toplevels();
     app().generar_informe(telefonos, mensaje, clientes);
     tk_->update();
