@@ -48,7 +48,7 @@ TEST(CompactText, CopiesMovesAndAssignmentsKeepEachTextApart) {
       EXPECT_EQ(x, a);  // the copy did not share the text
       CompactText moved(std::move(x));
       EXPECT_EQ(moved, a);
-      EXPECT_TRUE(x.empty());  // NOLINT: a moved-from text reads as empty
+      EXPECT_TRUE(x.empty());  // a moved-from text reads as empty
       x = std::move(y);
       EXPECT_EQ(x, b);
       x = std::string_view(x).substr(x.size() / 2);  // from its own bytes
