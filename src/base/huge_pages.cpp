@@ -51,12 +51,11 @@ void release_pages(void* data, size_t bytes) {
   if (begin < end) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 }
 
-void* allocate_huge_array(size_t bytes) {
-  if (!wants_huge_pages(bytes)) {
-    void* p = std::calloc(1, bytes ? bytes : 1);
-    if (p == nullptr) throw std::bad_alloc();
-    return p;
-  }
+namespace {
+
+// Maps `bytes` (at least kHugePageBytes) 2 MiB-aligned and advised as huge
+// pages; fresh mappings read as zero.
+void* map_huge_array(size_t bytes) {
   const size_t length = round_up(bytes, kHugePageBytes);
   if (length < bytes || length + kHugePageBytes < length) throw std::bad_alloc();
   // Map one huge page more than needed and give back both ends, so that the
@@ -72,6 +71,24 @@ void* allocate_huge_array(size_t bytes) {
   if (mapped_end > tail) munmap(reinterpret_cast<void*>(tail), mapped_end - tail);
   advise_huge_pages(reinterpret_cast<void*>(aligned), length);
   return reinterpret_cast<void*>(aligned);
+}
+
+}  // namespace
+
+void* allocate_huge_array(size_t bytes) {
+  if (wants_huge_pages(bytes)) return map_huge_array(bytes);
+  void* p = std::calloc(1, bytes ? bytes : 1);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+
+void* allocate_huge_array_uninitialized(size_t bytes) {
+  if (wants_huge_pages(bytes)) return map_huge_array(bytes);
+  // Not calloc: a block reused from the heap would be zeroed page by page,
+  // touching room that a reserve only sets aside.
+  void* p = std::malloc(bytes ? bytes : 1);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
 }
 
 void release_huge_array(void* data, size_t bytes) noexcept {

@@ -38,8 +38,13 @@ void release_pages(void* data, size_t bytes);
 void* allocate_huge_array(size_t bytes);
 void release_huge_array(void* data, size_t bytes) noexcept;
 
-// A standard allocator over allocate_huge_array for containers that grow
-// large (purchase table blocks, text chunks): small requests take ordinary
+// As allocate_huge_array, but what the memory holds is unspecified: small
+// blocks are not zeroed, so reserving room writes nothing. Release with
+// release_huge_array and the same `bytes`.
+void* allocate_huge_array_uninitialized(size_t bytes);
+
+// A standard allocator over allocate_huge_array_uninitialized for containers
+// that grow large (shared strings, row numbers): small requests take ordinary
 // memory, large ones huge pages. Stateless; all instances are equal.
 template <class T>
 struct HugePageAllocator {
@@ -51,7 +56,7 @@ struct HugePageAllocator {
 
   T* allocate(size_t n) {
     if (n > static_cast<size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
-    return static_cast<T*>(allocate_huge_array(n * sizeof(T)));
+    return static_cast<T*>(allocate_huge_array_uninitialized(n * sizeof(T)));
   }
   void deallocate(T* p, size_t n) noexcept { release_huge_array(p, n * sizeof(T)); }
 

@@ -27,6 +27,22 @@ TEST(HugePages, ArraysAreZeroedWritableAndLargeOnesAligned) {
   }
 }
 
+TEST(HugePages, UninitializedArraysAreWritableAndLargeOnesAligned) {
+  for (size_t bytes : {size_t{0}, size_t{1}, size_t{200000}, kHugePageBytes, kHugePageBytes * 3 + 1}) {
+    SCOPED_TRACE(bytes);
+    auto* p = static_cast<unsigned char*>(allocate_huge_array_uninitialized(bytes));
+    ASSERT_NE(p, nullptr);
+    if (bytes >= kHugePageBytes) {
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % kHugePageBytes, 0u);
+    }
+    std::memset(p, 0x5A, bytes);
+    if (bytes > 0) {
+      EXPECT_EQ(p[bytes - 1], 0x5A);
+    }
+    release_huge_array(p, bytes);
+  }
+}
+
 TEST(HugePages, VectorsGrowAcrossTheThresholdKeepingTheirContents) {
   std::vector<uint64_t, HugePageAllocator<uint64_t>> v;
   const size_t n = kHugePageBytes / sizeof(uint64_t) * 3;
