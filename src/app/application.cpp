@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "base/parallel.h"
 #include "campaign/audiencia.h"
 #include "intake/purchase_table.h"
 #include "platform/browser.h"
@@ -36,6 +37,10 @@ std::string choose_main_font(tk::Interp& tk) {
 
 RetentionFidelityApp::RetentionFidelityApp(tk::Interp& interp, Services svc)
     : tk(interp), services(svc) {
+  // A load reads on two threads beside this one (inflating, and filling the
+  // purchase table) and makes a large workbook's customer records on two:
+  // those threads start with the window rather than in the middle of a load.
+  prepare_pooled_threads(2);
   tk.call({"wm", "title", root, "VELORIN TAMBRIX - Panel de Retención y Fidelización"});
   tk.call({"wm", "geometry", root, "1200x1050"});
   tk.call({"wm", "minsize", root, 1000, 800});

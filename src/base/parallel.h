@@ -1,21 +1,50 @@
-// Running two pieces of work at once, for the few stages of a load that split
-// cleanly in two.
+// Threads for the stages of a load that run beside the caller: kept threads
+// from a pool rather than new ones, and running two pieces of work at once.
 #pragma once
 
 #include <exception>
-#include <thread>
+#include <functional>
 #include <utility>
 
 namespace vt {
 
-// Runs `beside` on a thread of its own while `here` runs on this one, and
-// returns once both have. An exception from either is thrown again here
-// (`here`'s first) after both have ended.
+namespace parallel_detail {
+struct Worker;
+}
+
+// A piece of work on a thread of the program's pool: used like a
+// std::thread, but the thread is started once and kept for later work, since
+// starting a thread costs more than the first milliseconds of a load on some
+// machines. The work must not throw (as on a std::thread, that ends the
+// program). A PooledThread still joinable when destroyed is joined.
+class PooledThread {
+ public:
+  PooledThread() = default;
+  explicit PooledThread(std::function<void()> work);
+  PooledThread(PooledThread&& other) noexcept : worker_(std::exchange(other.worker_, nullptr)) {}
+  PooledThread& operator=(PooledThread&& other) noexcept;
+  ~PooledThread();
+
+  bool joinable() const { return worker_ != nullptr; }
+  // Waits for the work to end; the thread goes back to the pool.
+  void join();
+
+ private:
+  parallel_detail::Worker* worker_ = nullptr;
+};
+
+// Starts threads in the pool now, up to `threads` idle ones, so that the
+// first loads find them running.
+void prepare_pooled_threads(int threads);
+
+// Runs `beside` on a pooled thread while `here` runs on this one, and returns
+// once both have. An exception from either is thrown again here (`here`'s
+// first) after both have ended.
 template <class Beside, class Here>
 void run_in_parallel(Beside&& beside, Here&& here) {
   std::exception_ptr beside_failure, here_failure;
   {
-    std::jthread thread([&] {
+    PooledThread thread([&] {
       try {
         std::forward<Beside>(beside)();
       } catch (...) {
@@ -27,7 +56,7 @@ void run_in_parallel(Beside&& beside, Here&& here) {
     } catch (...) {
       here_failure = std::current_exception();
     }
-  }
+  }  // joined here
   if (here_failure) std::rethrow_exception(here_failure);
   if (beside_failure) std::rethrow_exception(beside_failure);
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace vt {
 namespace {
@@ -38,6 +39,53 @@ TEST(RunInParallel, FailuresComeBackAfterBothHaveEnded) {
     EXPECT_STREQ(e.what(), "here");  // this thread's failure first
   }
   EXPECT_TRUE(beside_done);  // waited for, not abandoned
+}
+
+TEST(PooledThread, ThreadsAreKeptForLaterWorkAndMadeWhenAllAreBusy) {
+  prepare_pooled_threads(1);
+  std::thread::id first, second;
+  PooledThread([&] { first = std::this_thread::get_id(); }).join();
+  PooledThread([&] { second = std::this_thread::get_id(); }).join();
+  EXPECT_NE(first, std::this_thread::get_id());
+  EXPECT_EQ(first, second);  // the same kept thread, not a new one
+
+  // Work that waits for other work: each gets a thread of its own.
+  std::atomic<bool> inner_ran = false;
+  PooledThread outer([&] { PooledThread([&] { inner_ran = true; }).join(); });
+  outer.join();
+  EXPECT_TRUE(inner_ran);
+
+  // Moving hands the work over; joining the one it went to waits for it.
+  std::atomic<bool> ended = false;
+  PooledThread moved;
+  {
+    PooledThread slow([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      ended = true;
+    });
+    moved = std::move(slow);
+    EXPECT_FALSE(slow.joinable());
+  }
+  ASSERT_TRUE(moved.joinable());
+  moved.join();
+  EXPECT_TRUE(ended);
+}
+
+TEST(RunInParallel, NestedAndConcurrentCallsAllRun) {
+  std::atomic<int> ran = 0;
+  run_in_parallel([&] { run_in_parallel([&] { ++ran; }, [&] { ++ran; }); }, [&] { ++ran; });
+  EXPECT_EQ(ran, 3);
+
+  std::atomic<int> pieces = 0;
+  {
+    std::vector<std::jthread> callers;
+    for (int i = 0; i < 4; ++i) {
+      callers.emplace_back([&] {
+        for (int k = 0; k < 50; ++k) run_in_parallel([&] { ++pieces; }, [&] { ++pieces; });
+      });
+    }
+  }
+  EXPECT_EQ(pieces, 4 * 50 * 2);
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include <deque>
 #include <exception>
 #include <mutex>
-#include <thread>
 #include <utility>
 
+#include "base/parallel.h"
 #include "base/row_batch.h"
 #include "base/text.h"
 #include "intake/fecha_dia_primero.h"
@@ -278,7 +278,7 @@ class PurchaseTableBuilder::Cleaner {
     }
     lock.unlock();
     if (wake) changed_.notify_all();
-    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    if (!thread_.joinable()) thread_ = PooledThread([this] { run(); });
   }
 
   void run() {
@@ -329,7 +329,7 @@ class PurchaseTableBuilder::Cleaner {
   bool finishing_ = false;
   bool stopping_ = false;
   std::exception_ptr failure_;
-  std::thread thread_;
+  PooledThread thread_;
 };
 
 PurchaseTableBuilder::PurchaseTableBuilder(std::vector<std::string> headings,

@@ -8,7 +8,7 @@ namespace vt::platform::xlsx {
 InflatePipeline::InflatePipeline(ZipArchive& archive, std::vector<uint64_t> parts)
     : archive_(archive), parts_(std::move(parts)) {
   buffers_.reserve(kBuffers);
-  thread_ = std::thread([this] { run(); });
+  thread_ = PooledThread([this] { run(); });
 }
 
 InflatePipeline::~InflatePipeline() {

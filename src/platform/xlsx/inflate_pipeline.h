@@ -10,9 +10,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
+#include "base/parallel.h"
 #include "base/result.h"
 #include "platform/xlsx/zip_archive.h"
 
@@ -76,7 +76,7 @@ class InflatePipeline {
   std::vector<int> free_;
   bool cancelled_ = false;
   uint64_t inflated_ = 0;  // bytes handed out so far, all parts
-  std::thread thread_;
+  PooledThread thread_;
 };
 
 }  // namespace vt::platform::xlsx
