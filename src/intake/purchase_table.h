@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/cell.h"
+#include "base/huge_pages.h"
 #include "base/shared_text_block.h"
 
 namespace vt {
@@ -123,11 +124,9 @@ class PurchaseTable {
   //   date-time seconds, when they fit in 61 bits; else an index into `wide_`
   //   boolean   0 or 1
   using Word = uint64_t;
-  // Blocks and chunks are written in order, in ordinary pages: huge pages
-  // would save them little, and in virtual machines whose host backs huge
-  // pages only when they are first touched they cost several times more to
-  // fill.
-  using Block = std::vector<Word>;
+  // Blocks of 2 MiB are huge pages where the system offers them: filling
+  // fresh memory a 4 KiB page at a time is what writing the cells costs most.
+  using Block = std::vector<Word, HugePageAllocator<Word>>;
   // A string rather than a vector: appending to it is a plain copy. Its
   // terminator takes a byte, so a chunk's capacity is one less than the
   // memory it takes.
