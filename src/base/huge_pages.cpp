@@ -13,7 +13,7 @@ uintptr_t round_up(uintptr_t x, uintptr_t to) {
 }
 
 bool wants_huge_pages(size_t bytes) {
-  return bytes >= kHugePageBytes;
+  return bytes >= kHugeArrayBytes;
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // Large arrays backed by transparent huge pages where the system offers them.
 //
 // Filling fresh memory costs one page fault per 4 KiB page; a 2 MiB huge page
-// costs one fault for 512 of them. Arrays of at least kHugePageBytes are
-// mapped 2 MiB-aligned and advised as huge-page memory; smaller ones, and any
-// system that refuses the advice, get ordinary memory with the same contract.
+// costs one fault for 512 of them. Arrays of at least kHugeArrayBytes are
+// mapped 2 MiB-aligned and advised as huge-page memory (rounded up to whole
+// huge pages, so a little memory goes unused); smaller ones, and any system
+// that refuses the advice, get ordinary memory with the same contract.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +13,9 @@
 namespace vt {
 
 inline constexpr size_t kHugePageBytes = size_t{2} << 20;
+// Arrays from half a huge page on take huge pages: in some virtual machines
+// filling ordinary pages costs twenty times what filling a huge page does.
+inline constexpr size_t kHugeArrayBytes = kHugePageBytes / 2;
 
 // Advises the whole 2 MiB-aligned stretches inside [data, data + bytes) as
 // huge-page memory. Only a hint: memory and contents are unchanged, and the
@@ -32,7 +36,7 @@ void prefault_pages(void* data, size_t bytes);
 void release_pages(void* data, size_t bytes);
 
 // Zero-filled memory of `bytes` bytes (at least one), 2 MiB-aligned and
-// advised as huge pages when `bytes` is at least kHugePageBytes. Throws
+// advised as huge pages when `bytes` is at least kHugeArrayBytes. Throws
 // std::bad_alloc when the memory is not available. Release with
 // release_huge_array and the same `bytes`.
 void* allocate_huge_array(size_t bytes);

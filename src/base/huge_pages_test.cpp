@@ -11,11 +11,12 @@ namespace {
 
 TEST(HugePages, ArraysAreZeroedWritableAndLargeOnesAligned) {
   for (size_t bytes :
-       {size_t{1}, size_t{4096}, kHugePageBytes - 1, kHugePageBytes, kHugePageBytes * 2 + 12345}) {
+       {size_t{1}, size_t{4096}, kHugeArrayBytes - 1, kHugeArrayBytes, kHugePageBytes - 1,
+        kHugePageBytes, kHugePageBytes * 2 + 12345}) {
     SCOPED_TRACE(bytes);
     auto* p = static_cast<unsigned char*>(allocate_huge_array(bytes));
     ASSERT_NE(p, nullptr);
-    if (bytes >= kHugePageBytes) {
+    if (bytes >= kHugeArrayBytes) {
       EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % kHugePageBytes, 0u);
     }
     EXPECT_EQ(p[0], 0);
@@ -28,11 +29,12 @@ TEST(HugePages, ArraysAreZeroedWritableAndLargeOnesAligned) {
 }
 
 TEST(HugePages, UninitializedArraysAreWritableAndLargeOnesAligned) {
-  for (size_t bytes : {size_t{0}, size_t{1}, size_t{200000}, kHugePageBytes, kHugePageBytes * 3 + 1}) {
+  for (size_t bytes : {size_t{0}, size_t{1}, size_t{200000}, kHugeArrayBytes + 1, kHugePageBytes,
+                       kHugePageBytes * 3 + 1}) {
     SCOPED_TRACE(bytes);
     auto* p = static_cast<unsigned char*>(allocate_huge_array_uninitialized(bytes));
     ASSERT_NE(p, nullptr);
-    if (bytes >= kHugePageBytes) {
+    if (bytes >= kHugeArrayBytes) {
       EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % kHugePageBytes, 0u);
     }
     std::memset(p, 0x5A, bytes);

@@ -73,7 +73,7 @@ class ZeroedArray {
   // Gives back the memory of the whole huge pages among elements [begin,
   // end), which read as zero afterwards (see release_pages).
   void release(size_t begin, size_t end) {
-    if (bytes_ >= kHugePageBytes && begin < end) release_pages(&data_[begin], (end - begin) * sizeof(T));
+    if (bytes_ >= kHugeArrayBytes && begin < end) release_pages(&data_[begin], (end - begin) * sizeof(T));
   }
   T& operator[](size_t i) { return data_[i]; }
   const T& operator[](size_t i) const { return data_[i]; }
