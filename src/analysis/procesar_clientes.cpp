@@ -261,10 +261,6 @@ Result<CustomerTable> procesar_datos_clientes(const PurchaseTable& compras, Date
   // while the purchases are sorted into their buckets (filling fresh memory is
   // a good part of the cost), then each thread fills half of them.
   const bool split = n >= kParallelCustomers;
-  // The records are written and read in order, so huge pages would spare
-  // them no address-translation misses; and in virtual machines whose host
-  // backs huge pages only when they are first touched, they cost several
-  // times more to fill than ordinary pages.
   out.rows.reserve(n);
   // Making the records' memory ready takes longer than arranging the
   // purchases: one thread maps it from the near end, in one go rather than
