@@ -3,7 +3,6 @@
 #include <cctype>
 #include <utility>
 
-
 namespace vt {
 
 std::string_view segmento_nombre(Segmento s) {

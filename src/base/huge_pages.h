@@ -14,7 +14,7 @@ namespace vt {
 
 inline constexpr size_t kHugePageBytes = size_t{2} << 20;
 // Arrays from half a huge page on take huge pages: in some virtual machines
-// filling ordinary pages costs twenty times what filling a huge page does.
+// filling ordinary pages costs tens of times what filling huge pages does.
 inline constexpr size_t kHugeArrayBytes = kHugePageBytes / 2;
 
 // Advises the whole 2 MiB-aligned stretches inside [data, data + bytes) as
