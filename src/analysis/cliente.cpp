@@ -3,6 +3,8 @@
 #include <cctype>
 #include <utility>
 
+#include "base/huge_pages.h"
+
 namespace vt {
 
 std::string_view segmento_nombre(Segmento s) {
@@ -45,6 +47,17 @@ std::string_view consistencia_texto(Consistencia c) {
     case Consistencia::kBaja: return "Baja";
   }
   return "";
+}
+
+CustomerTable::CustomerTable(const CustomerTable& other) : segmentado(other.segmentado) {
+  rows.reserve(other.rows.size());
+  advise_huge_pages(rows.data(), rows.capacity() * sizeof(Cliente));
+  rows.insert(rows.end(), other.rows.begin(), other.rows.end());
+}
+
+CustomerTable& CustomerTable::operator=(const CustomerTable& other) {
+  if (this != &other) *this = CustomerTable(other);
+  return *this;
 }
 
 }  // namespace vt

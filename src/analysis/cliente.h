@@ -11,7 +11,6 @@
 
 #include "base/compact_text.h"
 #include "base/datetime.h"
-#include "base/huge_pages.h"
 
 namespace vt {
 
@@ -63,15 +62,19 @@ struct Cliente {
   Segmento Segmento_ = Segmento::kInactivos;  // the record's `Segmento`
 };
 
-// Customer records, in huge-page memory where the system offers it once
-// they take up a megabyte or more: filling a quarter of a million records in
-// fresh 4 KiB pages would pay a page fault every 21 records.
-using Clientes = std::vector<Cliente, HugePageAllocator<Cliente>>;
-
 // The customer table: rows in ascending byte order of `Telefono`.
 struct CustomerTable {
-  Clientes rows;
+  std::vector<Cliente> rows;
   bool segmentado = false;  // `Segmento` and `ScoreRFM` hold values
+
+  CustomerTable() = default;
+  // A copy's records land in huge-page memory where the system offers it:
+  // copying a quarter of a million records into fresh 4 KiB pages would
+  // otherwise pay a page fault every 21 records.
+  CustomerTable(const CustomerTable& other);
+  CustomerTable& operator=(const CustomerTable& other);
+  CustomerTable(CustomerTable&&) noexcept = default;
+  CustomerTable& operator=(CustomerTable&&) noexcept = default;
 
   bool empty() const { return rows.empty(); }
   size_t size() const { return rows.size(); }

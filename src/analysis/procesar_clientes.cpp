@@ -261,12 +261,15 @@ Result<CustomerTable> procesar_datos_clientes(const PurchaseTable& compras, Date
   // while the purchases are sorted into their buckets (filling fresh memory is
   // a good part of the cost), then each thread fills half of them.
   const bool split = n >= kParallelCustomers;
+  // The records stay in ordinary pages: taking huge pages for them (as the
+  // purchases' buckets do) made loads of a million rows slower, measured
+  // through the window, for all that it spared faults.
   out.rows.reserve(n);
-  // Where the records' memory is ordinary pages, making it ready takes longer
-  // than arranging the purchases: one thread maps it from the near end, in
-  // one go rather than one page fault after another, and makes the records;
-  // the other, once the purchases are arranged, maps it from the far end
-  // (pages already mapped cost next to nothing the second time).
+  // Making the records' memory ready takes longer than arranging the
+  // purchases: one thread maps it from the near end, in one go rather than
+  // one page fault after another, and makes the records; the other, once the
+  // purchases are arranged, maps it from the far end (pages already mapped
+  // cost next to nothing the second time).
   auto map_from_the_end = [&] {
     constexpr size_t kStep = kHugePageBytes;
     char* const base = reinterpret_cast<char*>(out.rows.data());

@@ -18,7 +18,7 @@ Cliente cliente(Segmento s, int64_t compras) {
   return c;
 }
 
-CustomerTable tabla(Clientes rows) {
+CustomerTable tabla(std::vector<Cliente> rows) {
   CustomerTable t;
   t.rows = std::move(rows);
   t.segmentado = true;
@@ -85,7 +85,7 @@ TEST(AudienceIndex, NoCustomersOrNoSegments) {
 
 TEST(AudienceIndex, AgreesWithRowByRowCountIncludingHugeCounts) {
   std::mt19937_64 rng(7);
-  Clientes rows;
+  std::vector<Cliente> rows;
   for (int i = 0; i < 3000; ++i) {
     int64_t compras = 1 + static_cast<int64_t>(rng() % 30);
     if (i % 500 == 0)

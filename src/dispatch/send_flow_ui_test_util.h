@@ -29,7 +29,7 @@ class SendFlowTest : public AppTest {
   // Customers of the given groups (5 purchases each: inside every default
   // range), a verified session, and the send button refreshed.
   void load(std::initializer_list<std::pair<S, int>> grupos) {
-    Clientes rows;
+    std::vector<Cliente> rows;
     int i = 0;
     for (const auto& [segmento, cuantos] : grupos) {
       for (int k = 0; k < cuantos; ++k, ++i) {
@@ -49,7 +49,7 @@ class SendFlowTest : public AppTest {
   }
   // These customers (in ascending phone order within each segment), a
   // verified session, and the send button refreshed.
-  void load_rows(Clientes rows) {
+  void load_rows(std::vector<Cliente> rows) {
     auto tabla = std::make_shared<CustomerTable>(*tabla_sintetica({}));
     tabla->rows = std::move(rows);
     cargar_clientes(app(), tabla);
