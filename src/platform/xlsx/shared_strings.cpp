@@ -92,9 +92,10 @@ FastScan SharedStringsHandler::scan_fast(const char* p, const char* end, int dep
   if (t == nullptr) return {};
   fast_attrs_.clear();
   bool empty_t = false;
-  const char* text_at = fast_read::read_attrs(t, end, fast_attrs_, empty_t);
+  fast_read::ByteMarks marks(p, end);
+  const char* text_at = fast_read::read_attrs(t, end, marks, fast_attrs_, empty_t);
   if (text_at == nullptr || empty_t) return {};
-  const char* text_end = plain_text(text_at, end);
+  const char* text_end = plain_text(text_at, end, marks);
   if (text_end == nullptr || !starts(text_end, end, "</t></si>")) return {};
   // What start, text and end would do for <si>, <t>, its text, </t> and </si>.
   path_[depth + 1] = kItem;

@@ -22,100 +22,136 @@ std::string quoted(std::string_view value) {
 
 }  // namespace
 
+using fast_read::ByteMarks;
 using fast_read::plain_text;
 using fast_read::read_attrs;
 using fast_read::starts;
 using fast_read::tag_named;
 
+namespace {
+
+// The first '<' at or after q: the end of a text whose references are not
+// read (the scanner skips such text as it stands), or null.
+const char* markup_after(const char* q, const char* end, ByteMarks& marks) {
+  for (;;) {
+    q = marks.text_end(q);
+    if (q == end) return nullptr;
+    if (*q == '<') return q;
+    ++q;
+  }
+}
+
+}  // namespace
+
+// The row is taken as it is read, cell by cell, each cell once its tags
+// are known to be whole and of the usual shape. A later part of unusual
+// shape leaves the whole row to the scanner after all, as though nothing had
+// been read: of what taking its first cells changed, only the row number
+// outlives the begin_row that the scanner's reading calls again.
 FastScan SheetHandler::scan_fast(const char* p, const char* end, int depth) {
   const char* q = tag_named(p, end, "row");
   if (q == nullptr) return {};
   fast_attrs_.clear();
-  fast_cells_.clear();
   bool self_closing = false;
-  q = read_attrs(q, end, fast_attrs_, self_closing);
+  ByteMarks marks(p, end);
+  q = read_attrs(q, end, marks, fast_attrs_, self_closing);
   if (q == nullptr || self_closing) return {};
-  fast_row_attrs_ = fast_attrs_.size();
+  const uint64_t row_number_before = row_number_;
+  path_[depth + 1] = kRow;
+  if (!begin_row(fast_attrs_)) return {nullptr, p};
   while (!starts(q, end, "</row>")) {
-    if (!read_fast_cell(q, end)) return {};
+    const FastScan cell = take_fast_cell(q, end, marks, depth + 2);
+    if (cell.fail_at != nullptr) return cell;
+    if (cell.next == nullptr) {
+      row_number_ = row_number_before;
+      return {};
+    }
+    q = cell.next;
   }
-  return deliver_fast_row(p, q, q + 6, depth);
+  if (!end_row()) return {nullptr, q};
+  return {q + 6, nullptr};
 }
 
-// Reads the cell at q, if it has the usual shape, and moves q past it.
-bool SheetHandler::read_fast_cell(const char*& q, const char* end) {
+// Takes the cell at q, at `depth`, with the calls the scanner would make for
+// it, if its tags have the usual shape: where it ends, or where a call
+// failed; neither (and no call made) when its shape is unusual.
+FastScan SheetHandler::take_fast_cell(const char* q, const char* end, ByteMarks& marks,
+                                      int depth) {
   const char* r = tag_named(q, end, "c");
-  if (r == nullptr) return false;
-  // Filled in place: a cell put together aside and then copied in costs a
-  // stall on every cell. A failure leaves it behind, but a failure abandons
-  // the row's fast read anyway.
-  FastCell& cell = fast_cells_.emplace_back();
-  cell.at = q;
-  cell.attrs_begin = fast_attrs_.size();
-  r = read_attrs(r, end, fast_attrs_, cell.self_closing);
-  if (r == nullptr) return false;
-  cell.attrs_count = fast_attrs_.size() - cell.attrs_begin;
-  if (!cell.self_closing) {
-    const char* text_end = nullptr;
+  if (r == nullptr) return {};
+  fast_attrs_.clear();
+  bool self_closing = false;
+  r = read_attrs(r, end, marks, fast_attrs_, self_closing);
+  if (r == nullptr) return {};
+  // The content is read before any call: a cell of unusual content must be
+  // left whole to the scanner.
+  enum class Content { kNothing, kValue, kInlineString } content = Content::kNothing;
+  const char* text_at = nullptr;
+  const char* text_end = nullptr;
+  const char* end_tag = r;  // </c>
+  bool formula = false;
+  if (!self_closing) {
+    // A formula means nothing to the handler (its value follows it), but it
+    // must be well formed.
+    if (const char* f = tag_named(r, end, "f")) {
+      const size_t attrs_before = fast_attrs_.size();
+      bool empty_f = false;
+      r = read_attrs(f, end, marks, fast_attrs_, empty_f);
+      fast_attrs_.resize(attrs_before);
+      if (r == nullptr) return {};
+      if (!empty_f) {
+        r = markup_after(r, end, marks);
+        if (r == nullptr || !starts(r, end, "</f>")) return {};
+        r += 4;
+      }
+      end_tag = r;
+      formula = true;
+    }
     if (starts(r, end, "<v>")) {
-      cell.content = FastCell::kValue;
-      cell.text_at = r + 3;
-      text_end = plain_text(cell.text_at, end);
-      if (text_end == nullptr || !starts(text_end, end, "</v>")) return false;
-      r = text_end + 4;
+      content = Content::kValue;
+      text_at = r + 3;
+      text_end = plain_text(text_at, end, marks);
+      if (text_end == nullptr || !starts(text_end, end, "</v>")) return {};
+      end_tag = text_end + 4;
     } else if (starts(r, end, "<is>")) {
       // The attributes of <t> (xml:space) mean nothing to the handler, but
       // they must be well formed.
-      cell.content = FastCell::kInlineString;
+      content = Content::kInlineString;
       const char* t = tag_named(r + 4, end, "t");
-      if (t == nullptr) return false;
+      if (t == nullptr) return {};
       const size_t attrs_before = fast_attrs_.size();
       bool empty_t = false;
-      cell.text_at = read_attrs(t, end, fast_attrs_, empty_t);
+      text_at = read_attrs(t, end, marks, fast_attrs_, empty_t);
       fast_attrs_.resize(attrs_before);
-      if (cell.text_at == nullptr || empty_t) return false;
-      text_end = plain_text(cell.text_at, end);
-      if (text_end == nullptr || !starts(text_end, end, "</t></is>")) return false;
-      r = text_end + 9;
+      if (text_at == nullptr || empty_t) return {};
+      text_end = plain_text(text_at, end, marks);
+      if (text_end == nullptr || !starts(text_end, end, "</t></is>")) return {};
+      end_tag = text_end + 9;
     }
-    if (text_end != nullptr) cell.text_size = static_cast<size_t>(text_end - cell.text_at);
-    if (!starts(r, end, "</c>")) return false;
-    cell.end_at = r;
-    r += 4;
+    if (!starts(end_tag, end, "</c>")) return {};
   }
-  q = r;
-  return true;
-}
-
-// Does what the scanner's calls would do for the row read whole, in their
-// order: start and end as they would, without looking the elements up.
-FastScan SheetHandler::deliver_fast_row(const char* p, const char* row_end, const char* next,
-                                        int depth) {
-  const std::span<const XmlAttr> attrs(fast_attrs_);
-  const int row = depth + 1, cell = depth + 2, inner = depth + 3;
-  path_[row] = kRow;
-  if (!begin_row(attrs.first(fast_row_attrs_))) return {nullptr, p};
-  for (const FastCell& c : fast_cells_) {
-    path_[cell] = kCell;
-    if (!begin_cell(attrs.subspan(c.attrs_begin, c.attrs_count))) return {nullptr, c.at};
-    if (c.self_closing) {
-      if (!end_cell()) return {nullptr, c.at};
-      continue;
-    }
-    if (c.content == FastCell::kValue) {
+  const char* const next = self_closing ? r : end_tag + 4;
+  path_[depth] = kCell;
+  if (formula) path_[depth + 1] = kOther;
+  if (!begin_cell(fast_attrs_)) return {nullptr, q};
+  switch (content) {
+    case Content::kNothing:
+      if (!end_cell()) return {nullptr, self_closing ? q : end_tag};
+      return {next, nullptr};
+    case Content::kValue: {
       // The value is read where it lies, not copied out first.
-      path_[inner] = kValue;
-      const std::string_view value(c.text_at, c.text_size);
+      path_[depth + 1] = kValue;
+      const std::string_view value(text_at, static_cast<size_t>(text_end - text_at));
       if (keep_ && value.size() > kMaxRawCellBytes) {
         fail(kCellTooLong);
-        return {nullptr, c.text_at};
+        return {nullptr, text_at};
       }
-      if (!end_cell(value)) return {nullptr, c.end_at};
-      continue;
+      if (!end_cell(value)) return {nullptr, end_tag};
+      return {next, nullptr};
     }
-    if (c.content == FastCell::kInlineString) {
-      path_[inner] = kInline;
-      path_[inner + 1] = kInlineText;
+    case Content::kInlineString:
+      path_[depth + 1] = kInline;
+      path_[depth + 2] = kInlineText;
       if (keep_ && !has_inline_) {
         has_inline_ = true;
         inline_start_ = arena_.size();
@@ -124,16 +160,15 @@ FastScan SheetHandler::deliver_fast_row(const char* p, const char* row_end, cons
         capture_ = &arena_;
         capture_start_ = inline_start_;
       }
-    }
-    if (c.text_size != 0 && capture_ != nullptr &&
-        !text(std::string_view(c.text_at, c.text_size))) {
-      return {nullptr, c.text_at};
-    }
-    capture_ = nullptr;
-    if (!end_cell()) return {nullptr, c.end_at};
+      if (text_end != text_at && capture_ != nullptr &&
+          !text(std::string_view(text_at, static_cast<size_t>(text_end - text_at)))) {
+        return {nullptr, text_at};
+      }
+      capture_ = nullptr;
+      if (!end_cell()) return {nullptr, end_tag};
+      return {next, nullptr};
   }
-  if (!end_row()) return {nullptr, row_end};
-  return {next, nullptr};
+  return {};
 }
 
 SheetHandler::Kind SheetHandler::classify(std::string_view local_name, int depth) const {

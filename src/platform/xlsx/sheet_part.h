@@ -18,6 +18,7 @@
 #include "platform/sheet_rows.h"
 #include "platform/xlsx/shared_strings.h"
 #include "platform/xlsx/styles.h"
+#include "platform/xlsx/xml_fast_read.h"
 #include "platform/xlsx/xml_scanner.h"
 
 namespace vt::platform::xlsx {
@@ -37,10 +38,10 @@ class SheetHandler {
   bool text(std::string_view piece);
   std::string error_reason() const { return error_; }
 
-  // Rows of the usual shape (cells holding a value or an inline string, no
-  // blanks between tags, no references in texts) are read whole, a good
-  // deal faster than element by element; anything else is left to the
-  // scanner. See XmlScanner.
+  // Rows of the usual shape (cells holding a value or an inline string,
+  // after a formula or not, no blanks between tags, no references in the
+  // texts read) are read whole, a good deal faster than element by element;
+  // anything else is left to the scanner. See XmlScanner.
   bool fast_wanted(int depth) const { return path_[depth] == kSheetData; }
   FastScan scan_fast(const char* p, const char* end, int depth);
 
@@ -75,20 +76,7 @@ class SheetHandler {
     size_t length = 0;  // arena texts only
   };
 
-  // A cell of a row read whole: where its tags are, and what it holds.
-  struct FastCell {
-    enum Content : uint8_t { kNothing, kValue, kInlineString };
-    const char* at;      // its start tag
-    size_t attrs_begin;  // its attributes in fast_attrs_
-    size_t attrs_count;
-    bool self_closing;
-    Content content;
-    const char* text_at;  // the value or inline text
-    size_t text_size;
-    const char* end_at;  // </c>
-  };
-  bool read_fast_cell(const char*& q, const char* end);
-  FastScan deliver_fast_row(const char* p, const char* row_end, const char* next, int depth);
+  FastScan take_fast_cell(const char* q, const char* end, fast_read::ByteMarks& marks, int depth);
 
   Kind classify(std::string_view local_name, int depth) const;
   void read_dimension(std::span<const XmlAttr> attrs);
@@ -148,10 +136,8 @@ class SheetHandler {
 
   std::string error_;
 
-  // The row read whole by scan_fast, kept from row to row.
-  std::vector<XmlAttr> fast_attrs_;  // the row's, then each cell's
-  size_t fast_row_attrs_ = 0;
-  std::vector<FastCell> fast_cells_;
+  // The attributes of the row or cell scan_fast reads, kept from one to the next.
+  std::vector<XmlAttr> fast_attrs_;
 };
 
 extern template class XmlScanner<SheetHandler>;

@@ -79,7 +79,7 @@ std::string random_cell(std::mt19937& rng, int row, int& column, bool broken) {
   const std::string ref = std::string(1, static_cast<char>('A' + column)) + std::to_string(row);
   column += 1 + (rng() % 5 == 0);
   const std::string r = rng() % 6 == 0 ? "" : " r=\"" + ref + "\"";
-  switch (broken ? 100 + rng() % 5 : rng() % 15) {
+  switch (broken ? 100 + rng() % 7 : rng() % 19) {
     case 0: return "<c" + r + " t=\"s\"><v>" + std::to_string(rng() % 4) + "</v></c>";
     case 1: return "<c" + r + "><v>" + std::to_string(rng() % 100000) + "</v></c>";
     case 2: return "<c" + r + " s=\"1\"><v>45387.604166666664</v></c>";
@@ -95,10 +95,16 @@ std::string random_cell(std::mt19937& rng, int row, int& column, bool broken) {
     case 12: return "<c" + r + " t=\"d\"><v>2024-03-05T14:30:00</v></c>";
     case 13: return "<c" + r + ">\n<v>7</v></c>";
     case 14: return "<c" + r + " t='s'><v>1</v></c>";
+    case 15: return "<c" + r + " t=\"str\"><f>A1&amp;B1&C</f><v>ab</v></c>";
+    case 16: return "<c" + r + "><f t=\"shared\" ref=\"B2:B9\" si=\"0\"/><v>3</v></c>";
+    case 17: return "<c" + r + "><f>SUM(A1:A2)</f></c>";
+    case 18: return "<c" + r + "><f><!-- n --></f><v>1</v></c>";
     case 100: return "<c" + r + " t=\"s\"><v>9</v></c>";  // shared index out of range
     case 101: return "<c r=\"1A\"><v>1</v></c>";           // not a reference
     case 102: return "<c" + r + " s=\"7\"><v>1</v></c>";   // style out of range
     case 103: return "<c" + r + "><v>uno</v></c>";         // not a number
+    case 104: return "<c" + r + "><f>A1</v></c>";          // tags that do not match
+    case 105: return "<c" + r + "><f>1</f><v>x</v></c>";   // a formula's value not a number
     default: return "<c" + r + " t=\"b\"><v>2</v></c>";    // not a boolean
   }
 }
@@ -119,9 +125,9 @@ std::string random_sheet(std::mt19937& rng, bool broken) {
     xml += "<row" + attrs + ">";
     int column = 0;
     const int cells = static_cast<int>(rng() % 8);
-    for (int c = 0; c < cells; ++c) {
-      xml += random_cell(rng, row, column, row == broken_row && c == cells - 1);
-    }
+    // The broken cell anywhere in its row: usual cells may follow it.
+    const int broken_cell = row == broken_row && cells > 0 ? static_cast<int>(rng() % cells) : -1;
+    for (int c = 0; c < cells; ++c) xml += random_cell(rng, row, column, c == broken_cell);
     xml += rng() % 13 == 0 ? "</row >" : "</row>";
   }
   return xml + "</sheetData></worksheet>";

@@ -6,7 +6,10 @@
 // comments, other elements.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -14,6 +17,70 @@
 #include "platform/xlsx/xml_scanner.h"
 
 namespace vt::platform::xlsx::fast_read {
+
+// Where attribute values and texts may end in a stretch of bytes: '"' or '<'
+// for a value, '<' or '&' for a text. The bytes are marked 64 at a time, once
+// each, so that finding the end of a short value is a few operations on the
+// marks, where a search from the value's start would first wait for its loads.
+class ByteMarks {
+ public:
+  ByteMarks(const char* begin, const char* end) : begin_(begin), end_(end) {}
+
+  // The first '"' or '<' in [p, end), or end.
+  const char* value_end(const char* p) { return find(p, &Block::value_end); }
+  // The first '<' or '&' in [p, end), or end.
+  const char* text_end(const char* p) { return find(p, &Block::text_end); }
+
+ private:
+  struct Block {
+    uint64_t value_end = 0;
+    uint64_t text_end = 0;
+  };
+  static constexpr size_t kBlockBytes = 64;
+
+  const char* find(const char* p, uint64_t Block::*marks) {
+    for (;;) {
+      const size_t offset = static_cast<size_t>(p - begin_);
+      const char* block = begin_ + (offset & ~(kBlockBytes - 1));
+      if (block != block_at_) mark(block);
+      const uint64_t found = (block_.*marks) >> (offset & (kBlockBytes - 1));
+      if (found != 0) return p + __builtin_ctzll(found);
+      p = block + kBlockBytes;
+      if (p >= end_) return end_;
+    }
+  }
+
+  void mark(const char* block) {
+    block_at_ = block;
+    block_ = {};
+    if (end_ - block >= static_cast<ptrdiff_t>(kBlockBytes)) {
+      const __m128i quote = _mm_set1_epi8('"');
+      const __m128i lt = _mm_set1_epi8('<');
+      const __m128i amp = _mm_set1_epi8('&');
+      for (size_t i = 0; i < kBlockBytes; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i));
+        const __m128i is_lt = _mm_cmpeq_epi8(bytes, lt);
+        const auto bits = [](__m128i m) {
+          return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(m)));
+        };
+        block_.value_end |= bits(_mm_or_si128(is_lt, _mm_cmpeq_epi8(bytes, quote))) << i;
+        block_.text_end |= bits(_mm_or_si128(is_lt, _mm_cmpeq_epi8(bytes, amp))) << i;
+      }
+      return;
+    }
+    // The last bytes, short of a whole block: nothing past end is marked.
+    for (ptrdiff_t i = 0; i < end_ - block; ++i) {
+      const char c = block[i];
+      block_.value_end |= static_cast<uint64_t>(c == '"' || c == '<') << i;
+      block_.text_end |= static_cast<uint64_t>(c == '<' || c == '&') << i;
+    }
+  }
+
+  const char* const begin_;
+  const char* const end_;
+  const char* block_at_ = nullptr;  // the block marked in block_
+  Block block_;
+};
 
 inline bool starts(const char* q, const char* end, std::string_view text) {
   return static_cast<size_t>(end - q) >= text.size() &&
@@ -32,8 +99,8 @@ inline const char* tag_named(const char* q, const char* end, std::string_view na
 
 // The attributes after a tag name at q, up to and past '>' or "/>": name="value"
 // pairs, each after one or more spaces. Appends them to `attrs`.
-inline const char* read_attrs(const char* q, const char* end, std::vector<XmlAttr>& attrs,
-                       bool& self_closing) {
+inline const char* read_attrs(const char* q, const char* end, ByteMarks& marks,
+                              std::vector<XmlAttr>& attrs, bool& self_closing) {
   for (;;) {
     if (q == end) return nullptr;
     if (*q == '>') {
@@ -54,7 +121,7 @@ inline const char* read_attrs(const char* q, const char* end, std::vector<XmlAtt
     if (q == name || q == end || *q != '=') return nullptr;
     if (++q == end || *q != '"') return nullptr;
     const char* value = ++q;
-    const char* close = scanner_detail::find_either(value, end, '"', '<');
+    const char* close = marks.value_end(value);
     if (close == end || *close != '"') return nullptr;
     // Filled in place rather than copied in (which stalls on the copy).
     XmlAttr& attr = attrs.emplace_back();
@@ -65,8 +132,8 @@ inline const char* read_attrs(const char* q, const char* end, std::vector<XmlAtt
 }
 
 // Text up to markup at q, with no reference in it: its end ('<'), or null.
-inline const char* plain_text(const char* q, const char* end) {
-  const char* stop = scanner_detail::find_either(q, end, '<', '&');
+inline const char* plain_text(const char* q, const char* end, ByteMarks& marks) {
+  const char* stop = marks.text_end(q);
   return stop != end && *stop == '<' ? stop : nullptr;
 }
 
