@@ -2,6 +2,13 @@
 // the floor of inflating the same parts, and how much memory it needs.
 //
 //   workbook_bench [--dir DIR] [rows ...]     default: 10000 100000 1000000
+//   workbook_bench --scan [--formula-column] WORKBOOK
+//
+// --scan times the scanning alone, on this thread: the shared strings and the
+// first sheet inflated into memory first, then scanned from there in pieces
+// as the reader gets them, rows delivered to a callback that does nothing
+// (best of 15). With --formula-column every row gets one more cell, a
+// formula with its value, as workbooks that compute a column carry.
 //
 // For each size, two workbooks (shared strings, inline strings) are generated
 // once into DIR (default /tmp/vt-bench-workbooks) and reused. Then, for each:
@@ -38,7 +45,13 @@
 
 #include "base/cell.h"
 #include "measure.h"
+#include "platform/sheet_rows.h"
 #include "platform/workbook.h"
+#include "platform/xlsx/cell_values.h"
+#include "platform/xlsx/shared_strings.h"
+#include "platform/xlsx/sheet_part.h"
+#include "platform/xlsx/styles.h"
+#include "platform/xlsx/zip_archive.h"
 #include "purchase_workbook_generator.h"
 
 namespace vt::bench {
@@ -126,6 +139,88 @@ int read_once(const char* path) {
   return 0;
 }
 
+// A part of the workbook, inflated whole.
+std::string inflated_part(zip_t* archive, const char* name) {
+  std::string out;
+  zip_file_t* file = zip_fopen(archive, name, 0);
+  if (file == nullptr) return out;
+  std::vector<char> buffer(256 * 1024);
+  for (zip_int64_t n; (n = zip_fread(file, buffer.data(), buffer.size())) > 0;) {
+    out.append(buffer.data(), static_cast<size_t>(n));
+  }
+  zip_fclose(file);
+  return out;
+}
+
+// Feeds `xml` to the scanner in the reader's pieces, each copied behind the
+// headroom the scanner may use, as the reader's buffers have it.
+template <class Scanner>
+bool scan_in_pieces(Scanner& scanner, const std::string& xml) {
+  constexpr size_t kPiece = 256 * 1024, kHeadroom = 4 * 1024;
+  std::vector<char> buffer(kHeadroom + kPiece);
+  for (size_t at = 0; at < xml.size(); at += kPiece) {
+    const size_t n = std::min(kPiece, xml.size() - at);
+    std::copy_n(xml.data() + at, n, buffer.data() + kHeadroom);
+    if (!scanner.feed(buffer.data() + kHeadroom, n, kHeadroom)) return false;
+  }
+  return scanner.finish();
+}
+
+int scan_only(const char* path, bool formula_column) {
+  using namespace platform::xlsx;
+  Result<ZipArchive> archive = ZipArchive::open_file(path);
+  if (!archive) return 1;
+  const std::optional<uint64_t> styles_part = archive->find("xl/styles.xml");
+  Result<CellStyles> styles =
+      styles_part ? CellStyles::read(*archive, *styles_part) : Result<CellStyles>(CellStyles());
+  int error = 0;
+  zip_t* zip = zip_open(path, ZIP_RDONLY, &error);
+  if (!styles || zip == nullptr) return 1;
+  const std::string strings_xml = inflated_part(zip, "xl/sharedStrings.xml");
+  std::string sheet_xml = inflated_part(zip, "xl/worksheets/sheet1.xml");
+  zip_discard(zip);
+  if (formula_column) {
+    const std::string cell = "</c><c t=\"str\"><f>A1&amp;B1</f><v>ab</v></c></row>";
+    std::string with;
+    size_t from = 0;
+    for (size_t at; (at = sheet_xml.find("</c></row>", from)) != std::string::npos;) {
+      with.append(sheet_xml, from, at - from).append(cell);
+      from = at + 10;
+    }
+    sheet_xml = with.append(sheet_xml, from);
+  }
+  double best_strings = 1e9, best_sheet = 1e9;
+  size_t cells = 0;
+  for (int i = 0; i < 15; ++i) {
+    SharedStrings strings;
+    strings.reserve_for_part(strings_xml.size());
+    SharedStringsHandler strings_handler(strings);
+    XmlScanner<SharedStringsHandler> strings_scanner(strings_handler);
+    auto start = std::chrono::steady_clock::now();
+    if (!strings_xml.empty() && !scan_in_pieces(strings_scanner, strings_xml)) return 1;
+    best_strings = std::min(best_strings, seconds_since(start));
+
+    platform::SheetCallbacks callbacks;
+    cells = 0;
+    callbacks.on_headings = [](const std::vector<std::string>&) { return true; };
+    callbacks.on_row = [&](std::span<const CellRef> row) { cells += row.size(); };
+    platform::SheetRows rows(callbacks);
+    SheetHandler sheet_handler(strings, *styles, false, rows, kMaxRows);
+    XmlScanner<SheetHandler> sheet_scanner(sheet_handler);
+    start = std::chrono::steady_clock::now();
+    if (!scan_in_pieces(sheet_scanner, sheet_xml)) {
+      std::fprintf(stderr, "error: %s\n", sheet_scanner.error_reason().c_str());
+      return 1;
+    }
+    rows.finish();
+    best_sheet = std::min(best_sheet, seconds_since(start));
+  }
+  std::printf("shared strings %.1f MB: %.2f ms; sheet %.1f MB, %zu cells: %.2f ms (best of 15)\n",
+              strings_xml.size() / 1e6, best_strings * 1e3, sheet_xml.size() / 1e6, cells,
+              best_sheet * 1e3);
+  return 0;
+}
+
 struct ChildRun {
   bool ok = false;
   size_t rows = 0, cells = 0;
@@ -156,6 +251,10 @@ std::string workbook_path(const std::string& dir, int64_t rows, StringStorage st
 int main(int argc, char** argv) {
   using namespace vt::bench;
   if (argc == 3 && std::string(argv[1]) == "--read") return read_once(argv[2]);
+  if (argc >= 3 && std::string(argv[1]) == "--scan") {
+    const bool formulas = argc == 4 && std::string(argv[2]) == "--formula-column";
+    return scan_only(argv[argc - 1], formulas);
+  }
 
   std::string dir = "/tmp/vt-bench-workbooks";
   std::vector<int64_t> sizes;
