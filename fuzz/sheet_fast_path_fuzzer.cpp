@@ -4,6 +4,7 @@
 // rows of the usual shape are taken at once, and one byte at a time, where
 // no row is ever whole and the scanner reads everything itself. Both must
 // give the same rows and fail the same way at the same place.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -38,8 +39,9 @@ void describe(const CellRef& c, std::string& out) {
   switch (c.type) {
     case CellType::kEmpty: out += "|_"; return;
     case CellType::kText: out += "|T:"; out += c.text; return;
-    case CellType::kNumber: out += "|N:" + std::to_string(c.number); return;
-    case CellType::kBoolean: out += "|B:" + std::to_string(c.number); return;
+    // Numbers by their bits: the two reads must agree exactly.
+    case CellType::kNumber: out += "|N:" + std::to_string(std::bit_cast<uint64_t>(c.number)); return;
+    case CellType::kBoolean: out += "|B:" + std::to_string(std::bit_cast<uint64_t>(c.number)); return;
     case CellType::kDateTime: out += "|D:" + std::to_string(c.date_time.seconds()); return;
   }
 }
