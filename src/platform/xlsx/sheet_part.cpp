@@ -25,6 +25,7 @@ std::string quoted(std::string_view value) {
 using fast_read::ByteMarks;
 using fast_read::plain_text;
 using fast_read::read_attrs;
+using fast_read::skip_blanks;
 using fast_read::starts;
 using fast_read::tag_named;
 
@@ -44,7 +45,8 @@ const char* markup_after(const char* q, const char* end, ByteMarks& marks) {
 }  // namespace
 
 // The row is taken as it is read, cell by cell, each cell once its tags
-// are known to be whole and of the usual shape. A later part of unusual
+// are known to be whole and of the usual shape (blanks between the tags
+// allowed, as writers that indent their XML put them). A later part of unusual
 // shape leaves the whole row to the scanner after all, as though nothing had
 // been read: of what taking its first cells changed, only the row number
 // outlives the begin_row that the scanner's reading calls again.
@@ -59,7 +61,7 @@ FastScan SheetHandler::scan_fast(const char* p, const char* end, int depth) {
   const uint64_t row_number_before = row_number_;
   path_[depth + 1] = kRow;
   if (!begin_row(fast_attrs_)) return {nullptr, p};
-  while (!starts(q, end, "</row>")) {
+  for (q = skip_blanks(q, end); !starts(q, end, "</row>"); q = skip_blanks(q, end)) {
     const FastScan cell = take_fast_cell(q, end, marks, depth + 2);
     if (cell.fail_at != nullptr) return cell;
     if (cell.next == nullptr) {
@@ -91,6 +93,8 @@ FastScan SheetHandler::take_fast_cell(const char* q, const char* end, ByteMarks&
   const char* end_tag = r;  // </c>
   bool formula = false;
   if (!self_closing) {
+    r = skip_blanks(r, end);
+    end_tag = r;
     // A formula means nothing to the handler (its value follows it), but it
     // must be well formed.
     if (const char* f = tag_named(r, end, "f")) {
@@ -104,7 +108,7 @@ FastScan SheetHandler::take_fast_cell(const char* q, const char* end, ByteMarks&
         if (r == nullptr || !starts(r, end, "</f>")) return {};
         r += 4;
       }
-      end_tag = r;
+      end_tag = r = skip_blanks(r, end);
       formula = true;
     }
     if (starts(r, end, "<v>")) {
@@ -112,12 +116,12 @@ FastScan SheetHandler::take_fast_cell(const char* q, const char* end, ByteMarks&
       text_at = r + 3;
       text_end = plain_text(text_at, end, marks);
       if (text_end == nullptr || !starts(text_end, end, "</v>")) return {};
-      end_tag = text_end + 4;
+      end_tag = skip_blanks(text_end + 4, end);
     } else if (starts(r, end, "<is>")) {
       // The attributes of <t> (xml:space) mean nothing to the handler, but
       // they must be well formed.
       content = Content::kInlineString;
-      const char* t = tag_named(r + 4, end, "t");
+      const char* t = tag_named(skip_blanks(r + 4, end), end, "t");
       if (t == nullptr) return {};
       const size_t attrs_before = fast_attrs_.size();
       bool empty_t = false;
@@ -125,8 +129,10 @@ FastScan SheetHandler::take_fast_cell(const char* q, const char* end, ByteMarks&
       fast_attrs_.resize(attrs_before);
       if (text_at == nullptr || empty_t) return {};
       text_end = plain_text(text_at, end, marks);
-      if (text_end == nullptr || !starts(text_end, end, "</t></is>")) return {};
-      end_tag = text_end + 9;
+      if (text_end == nullptr || !starts(text_end, end, "</t>")) return {};
+      const char* is_end = skip_blanks(text_end + 4, end);
+      if (!starts(is_end, end, "</is>")) return {};
+      end_tag = skip_blanks(is_end + 5, end);
     }
     if (!starts(end_tag, end, "</c>")) return {};
   }

@@ -39,8 +39,7 @@ class SheetHandler {
   std::string error_reason() const { return error_; }
 
   // Rows of the usual shape (cells holding a value or an inline string,
-  // after a formula or not, no blanks between tags, no references in the
-  // texts read) are read whole, a good deal faster than element by element;
+  // after a formula or not, no references in the texts read) are read whole, a good deal faster than element by element;
   // anything else is left to the scanner. See XmlScanner.
   bool fast_wanted(int depth) const { return path_[depth] == kSheetData; }
   FastScan scan_fast(const char* p, const char* end, int depth);

@@ -130,7 +130,15 @@ std::string random_sheet(std::mt19937& rng, bool broken) {
     for (int c = 0; c < cells; ++c) xml += random_cell(rng, row, column, c == broken_cell);
     xml += rng() % 13 == 0 ? "</row >" : "</row>";
   }
-  return xml + "</sheetData></worksheet>";
+  xml += "</sheetData></worksheet>";
+  // Now and then the whole sheet indented, as some writers write it: blanks
+  // between all tags.
+  if (rng() % 4 == 0) {
+    for (size_t at = 0; (at = xml.find("><", at)) != std::string::npos; at += 3) {
+      xml.replace(at, 2, rng() % 2 ? ">\n  <" : ">\r\n\t<");
+    }
+  }
+  return xml;
 }
 
 TEST(SheetHandler, RowsReadWholeGiveWhatTheScannerGives) {

@@ -131,6 +131,13 @@ inline const char* read_attrs(const char* q, const char* end, ByteMarks& marks,
   }
 }
 
+// Past the blanks at q: text between elements that nobody reads, which the
+// scanner skips (writers that indent their XML put it between all tags).
+inline const char* skip_blanks(const char* q, const char* end) {
+  while (q < end && scanner_detail::is_space(*q)) ++q;
+  return q;
+}
+
 // Text up to markup at q, with no reference in it: its end ('<'), or null.
 inline const char* plain_text(const char* q, const char* end, ByteMarks& marks) {
   const char* stop = marks.text_end(q);
