@@ -153,7 +153,9 @@ std::string inflated_part(zip_t* archive, const char* name) {
 }
 
 // Feeds `xml` to the scanner in the reader's pieces, each copied behind the
-// headroom the scanner may use, as the reader's buffers have it.
+// headroom the scanner may use into one buffer used again, as the reader's
+// buffers are (testing::feed_in_pieces makes a buffer a piece, whose fresh
+// memory would be timed with the scanning).
 template <class Scanner>
 bool scan_in_pieces(Scanner& scanner, const std::string& xml) {
   constexpr size_t kPiece = 256 * 1024, kHeadroom = 4 * 1024;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing/feed_in_pieces.h"
+#include "platform/testing/sheet_outcome.h"
 #include "platform/testing/zip_builder.h"
 #include "platform/xlsx/cell_values.h"
 #include "platform/xlsx/zip_archive.h"
@@ -18,49 +18,8 @@
 namespace vt::platform::xlsx {
 namespace {
 
-struct Outcome {
-  bool ok = false;
-  std::string reason;
-  uint64_t offset = 0;
-  std::vector<std::string> rows;  // headings first, each cell as kind:value
-};
-
-std::string describe(const CellRef& c) {
-  switch (c.type) {
-    case CellType::kEmpty: return "_";
-    case CellType::kText: return "T:" + std::string(c.text);
-    case CellType::kNumber: return "N:" + std::to_string(c.number);
-    case CellType::kBoolean: return "B:" + std::to_string(c.number);
-    case CellType::kDateTime: return "D:" + std::to_string(c.date_time.seconds());
-  }
-  return "?";
-}
-
-Outcome read(const std::string& xml, size_t piece, const SharedStrings& strings,
-             const CellStyles& styles) {
-  Outcome out;
-  SheetCallbacks callbacks;
-  callbacks.on_headings = [&](const std::vector<std::string>& headings) {
-    std::string row = "H";
-    for (const std::string& h : headings) row += "|" + h;
-    out.rows.push_back(row);
-    return true;
-  };
-  callbacks.on_row = [&](std::span<const CellRef> cells) {
-    std::string row = "R";
-    for (const CellRef& c : cells) row += "|" + describe(c);
-    out.rows.push_back(row);
-  };
-  SheetRows rows(callbacks);
-  SheetHandler handler(strings, styles, false, rows, kMaxRows);
-  XmlScanner<SheetHandler> scanner(handler);
-  bool ok = testing::feed_in_pieces(scanner, xml, piece);
-  if (ok) rows.finish();
-  out.ok = ok;
-  out.reason = scanner.error_reason();
-  out.offset = scanner.error_offset();
-  return out;
-}
+using testing::read_sheet;
+using testing::SheetOutcome;
 
 // Styles 0 (general) and 1 (a date); read from a styles part, as the reader does.
 CellStyles two_styles() {
@@ -149,9 +108,9 @@ TEST(SheetHandler, RowsReadWholeGiveWhatTheScannerGives) {
   size_t failures = 0;
   for (int round = 0; round < 300; ++round) {
     const std::string xml = random_sheet(rng, round % 3 == 2);
-    const Outcome whole = read(xml, xml.size(), strings, styles);
+    const SheetOutcome whole = read_sheet(xml, xml.size(), strings, styles);
     for (size_t piece : {size_t{1}, size_t{61}}) {
-      const Outcome split = read(xml, piece, strings, styles);
+      const SheetOutcome split = read_sheet(xml, piece, strings, styles);
       ASSERT_EQ(whole.ok, split.ok) << xml;
       EXPECT_EQ(whole.reason, split.reason) << xml;
       EXPECT_EQ(whole.offset, split.offset) << xml;
@@ -173,7 +132,7 @@ TEST(SheetHandler, ValueTooLongFailsReadWholeOrInPieces) {
                             "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"" + type + "\"><v>" +
                             std::string(kMaxRawCellBytes + 1, '7') + "</v></c></row></sheetData></worksheet>";
     for (size_t piece : {xml.size(), size_t{4096}}) {
-      const Outcome out = read(xml, piece, strings, styles);
+      const SheetOutcome out = read_sheet(xml, piece, strings, styles);
       EXPECT_FALSE(out.ok) << type << " " << piece;
       EXPECT_EQ(out.reason, "texto de celda de más de 32.767 caracteres") << type << " " << piece;
     }
