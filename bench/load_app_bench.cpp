@@ -9,7 +9,8 @@
 //                                      OTHER: another build of this benchmark,
 //                                      whose loads alternate with this one's
 //   load_app_bench [--dir DIR] --dump ROWS OUT         what the window shows, as text
-//   load_app_bench --load-only WORKBOOK                 one load, no floor (for profilers)
+//   load_app_bench --load-only WORKBOOK [LOADS]         LOADS loads (default 1) in one
+//                                                       process, no floor (for profilers)
 //   load_app_bench --stages WORKBOOK                    the load's steps timed one by one
 //
 // Workbooks come from the benchmark workbook generator (shared strings; half
@@ -49,6 +50,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,6 +58,7 @@
 #include "analysis/segmentacion.h"
 #include "app/retention_fidelity_app.h"
 #include "base/huge_pages.h"
+#include "base/parallel.h"
 #include "campaign/audiencia.h"
 #include "inflate_floor.h"
 #include "intake/limpieza_compras.h"
@@ -199,7 +202,8 @@ tk::Interp& start_tk(const char* argv0) {
 
 // With `floor` false, the floor is not measured (reported as 0): for
 // profilers, which should see the load alone.
-int load_once(const char* argv0, const std::string& path, bool floor_too) {
+// Loads the workbook `loads` times over; the figures are for all of them.
+int load_once(const char* argv0, const std::string& path, bool floor_too, int loads = 1) {
   tk::Interp& tk = start_tk(argv0);
   Window window(tk, path);
   window.settle();
@@ -209,7 +213,7 @@ int load_once(const char* argv0, const std::string& path, bool floor_too) {
   const long faults_before = minor_faults();
   const double cpu_before = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
   const double start = now_seconds();
-  window.press_load_button();
+  for (int i = 0; i < loads; ++i) window.press_load_button();
   const double done = now_seconds();
   const double cpu = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu_before;
   const long faults = minor_faults() - faults_before;
@@ -244,14 +248,20 @@ int stages(const char* argv0, const std::string& path) {
   std::printf("before the load: resident %.1f MB\n", resident_mb());
   reset_peak();
   double wall = now_seconds(), cpu = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
+  double waited = runqueue_wait_seconds();
   long faults = minor_faults();
+  // "waited": ready to run, but without a processor.
   auto lap = [&](const char* what) {
     const double w = now_seconds(), c = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
+    const double q = runqueue_wait_seconds();
     const long f = minor_faults();
-    std::printf("%-34s %7.3f s  GUI thread %7.3f s  faults %6ld  resident %6.1f MB  peak %6.1f MB\n",
-                what, w - wall, c - cpu, f - faults, resident_mb(), peak_resident_mb());
+    std::printf(
+        "%-34s %7.3f s  GUI thread %7.3f s  waited %6.3f s  faults %6ld  resident %6.1f MB  "
+        "peak %6.1f MB\n",
+        what, w - wall, c - cpu, q - waited, f - faults, resident_mb(), peak_resident_mb());
     wall = w;
     cpu = c;
+    waited = q;
     faults = f;
   };
   std::optional<PurchaseTableBuilder> builder;
@@ -267,6 +277,8 @@ int stages(const char* argv0, const std::string& path) {
     return builder.has_value();
   };
   callbacks.on_row = [&](std::span<const CellRef> cells) { builder->add_row(cells); };
+  // As the button does, until its success box.
+  std::optional<KeepProcessor> keep(std::in_place);
   if (!platform::read_first_sheet(path, callbacks).ok() || !builder) return 1;
   lap("read the rows (cleaned as they come)");
   app.df_compras = std::make_shared<const PurchaseTable>(std::move(*builder).finish());
@@ -281,6 +293,7 @@ int stages(const char* argv0, const std::string& path) {
   lap("actualizar_tabla_clientes");
   app.sugerir_estrategia();
   lap("sugerir_estrategia");
+  keep.reset();
   app.actualizar_boton_envio();
   lap("actualizar_boton_envio");
   tk.update();
@@ -519,7 +532,9 @@ int dump(const char* argv0, const std::string& path, const std::string& out_path
 int main(int argc, char** argv) {
   using namespace vt::bench;
   if (argc == 3 && std::string(argv[1]) == "--load") return load_once(argv[0], argv[2], true);
-  if (argc == 3 && std::string(argv[1]) == "--load-only") return load_once(argv[0], argv[2], false);
+  if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--load-only") {
+    return load_once(argv[0], argv[2], false, argc == 4 ? std::max(1, std::atoi(argv[3])) : 1);
+  }
   if (argc == 3 && std::string(argv[1]) == "--stages") return stages(argv[0], argv[2]);
   std::string dir = "/tmp/vt-bench-workbooks";
   std::string dump_to, against;

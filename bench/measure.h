@@ -23,6 +23,18 @@ inline double cpu_seconds(clockid_t clock) {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
+// Seconds this thread has waited, ready to run, for a processor
+// (/proc/thread-self/schedstat); 0 where the kernel does not say.
+inline double runqueue_wait_seconds() {
+  std::FILE* stat = std::fopen("/proc/thread-self/schedstat", "r");
+  unsigned long long on_cpu = 0, waited = 0;
+  if (stat != nullptr) {
+    if (std::fscanf(stat, "%llu %llu", &on_cpu, &waited) != 2) waited = 0;
+    std::fclose(stat);
+  }
+  return static_cast<double>(waited) * 1e-9;
+}
+
 // This process's peak resident set (VmHWM), in MB.
 inline double peak_resident_mb() {
   std::FILE* status = std::fopen("/proc/self/status", "r");

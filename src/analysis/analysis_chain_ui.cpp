@@ -9,6 +9,7 @@
 #include "analysis/procesar_clientes.h"
 #include "analysis/resumen_segmentacion.h"
 #include "analysis/segmentacion.h"
+#include "base/parallel.h"
 #include "campaign/audiencia.h"
 #include "intake/purchase_table.h"
 #include "views/busqueda_clientes.h"
@@ -16,6 +17,8 @@
 namespace vt::app {
 
 void RetentionFidelityApp::run_analysis_chain() {
+  // Within a load, the load's own keeps already.
+  KeepProcessor keep;
   procesar_datos_clientes();
   segmentar_clientes();
   actualizar_metricas();

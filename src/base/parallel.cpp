@@ -1,5 +1,7 @@
 #include "base/parallel.h"
 
+#include <sched.h>
+
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -9,6 +11,68 @@
 
 namespace vt {
 namespace parallel_detail {
+namespace {
+
+// Where the pool's threads may run, as a KeepProcessor has it.
+class Placement {
+ public:
+  static Placement& instance() {
+    static Placement* placement = new Placement;
+    return *placement;
+  }
+
+  // Keeps the calling thread to the processor it is running on; false if it
+  // cannot or another thread keeps one already.
+  bool keep() {
+    cpu_set_t mine;
+    if (sched_getaffinity(0, sizeof mine, &mine) != 0 || CPU_COUNT(&mine) < 2) return false;
+    const int cpu = sched_getcpu();
+    if (cpu < 0 || cpu >= CPU_SETSIZE || !CPU_ISSET(cpu, &mine)) return false;
+    std::lock_guard lock(mutex_);
+    if (kept_) return false;
+    cpu_set_t only;
+    CPU_ZERO(&only);
+    CPU_SET(cpu, &only);
+    if (sched_setaffinity(0, sizeof only, &only) != 0) return false;
+    kept_ = true;
+    normal_ = mine;
+    has_normal_ = true;
+    helpers_ = mine;
+    CPU_CLR(cpu, &helpers_);
+    return true;
+  }
+
+  // The keeping thread's processors back as they were.
+  void release() {
+    std::lock_guard lock(mutex_);
+    kept_ = false;
+    sched_setaffinity(0, sizeof normal_, &normal_);
+  }
+
+  // A pooled thread about to work: off the kept processor while one is kept.
+  // Whether it was moved.
+  bool move_off_kept() {
+    std::lock_guard lock(mutex_);
+    return kept_ && sched_setaffinity(0, sizeof helpers_, &helpers_) == 0;
+  }
+
+  // A pooled thread whose work has ended, or a new one (which took the
+  // processors of the thread that made it, perhaps one keeping to its own):
+  // back on the processors the program had.
+  void move_back() {
+    std::lock_guard lock(mutex_);
+    if (has_normal_) sched_setaffinity(0, sizeof normal_, &normal_);
+  }
+
+ private:
+  std::mutex mutex_;
+  bool kept_ = false;
+  bool has_normal_ = false;
+  cpu_set_t normal_;   // the keeping thread's processors before it kept to one
+  cpu_set_t helpers_;  // those, but the one kept
+};
+
+}  // namespace
 
 // A kept thread and the one piece of work it may hold.
 struct Worker {
@@ -21,17 +85,20 @@ struct Worker {
   Worker() : thread([this] { run(); }) {}
 
   void run() {
+    Placement::instance().move_back();
     std::unique_lock lock(mutex);
     for (;;) {
       changed.wait(lock, [&] { return busy; });
       std::function<void()> taken = std::move(work);
       lock.unlock();
+      const bool moved = Placement::instance().move_off_kept();
       try {
         taken();
       } catch (...) {
         std::terminate();  // as an exception leaving a std::thread does
       }
       taken = nullptr;  // what the work holds goes before the caller hears it ended
+      if (moved) Placement::instance().move_back();
       lock.lock();
       busy = false;
       changed.notify_all();
@@ -123,6 +190,12 @@ void PooledThread::join() {
     worker_->changed.wait(lock, [&] { return !worker_->busy; });
   }
   Pool::instance().give_back(std::exchange(worker_, nullptr));
+}
+
+KeepProcessor::KeepProcessor() : active_(parallel_detail::Placement::instance().keep()) {}
+
+KeepProcessor::~KeepProcessor() {
+  if (active_) parallel_detail::Placement::instance().release();
 }
 
 void prepare_pooled_threads(int threads) {

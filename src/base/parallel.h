@@ -33,6 +33,28 @@ class PooledThread {
   parallel_detail::Worker* worker_ = nullptr;
 };
 
+// While it lives, the thread that made it (and ends it) keeps to the
+// processor it is running on, and work given to the pool's threads meanwhile
+// runs off that processor. For the span of a load on the window's thread:
+// machines that pack busy threads onto as few processors as they can (some
+// virtual ones do) otherwise wake a helper on the loading thread's own
+// processor, where the two take turns while another processor idles. Does
+// nothing where the process may use only one processor, or while another one
+// lives.
+class KeepProcessor {
+ public:
+  KeepProcessor();
+  ~KeepProcessor();
+  KeepProcessor(const KeepProcessor&) = delete;
+  KeepProcessor& operator=(const KeepProcessor&) = delete;
+
+  // Whether it took effect.
+  bool active() const { return active_; }
+
+ private:
+  bool active_ = false;
+};
+
 // Starts threads in the pool now, up to `threads` idle ones, so that the
 // first loads find them running.
 void prepare_pooled_threads(int threads);

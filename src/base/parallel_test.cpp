@@ -1,9 +1,11 @@
 #include "base/parallel.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <chrono>
+#include <latch>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -86,6 +88,73 @@ TEST(RunInParallel, NestedAndConcurrentCallsAllRun) {
     }
   }
   EXPECT_EQ(pieces, 4 * 50 * 2);
+}
+
+// The processors the calling thread may run on.
+cpu_set_t processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  EXPECT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+  return set;
+}
+
+// The processors of `threads` pooled threads that are all busy at once (more
+// than the pool keeps, so that some are made while they are asked for).
+std::vector<cpu_set_t> processors_of_busy_pooled_threads(int threads) {
+  std::vector<cpu_set_t> seen(static_cast<size_t>(threads));
+  std::latch all_busy(threads);
+  std::vector<PooledThread> busy;
+  for (int i = 0; i < threads; ++i) {
+    busy.emplace_back([&, i] {
+      seen[static_cast<size_t>(i)] = processors();
+      all_busy.arrive_and_wait();
+    });
+  }
+  for (PooledThread& t : busy) t.join();
+  return seen;
+}
+
+TEST(KeepProcessor, KeepsTheCallerToItsProcessorAndPooledWorkOffIt) {
+  const cpu_set_t before = processors();
+  if (CPU_COUNT(&before) < 2) GTEST_SKIP() << "this process may use one processor only";
+  {
+    KeepProcessor keep;
+    ASSERT_TRUE(keep.active());
+    const cpu_set_t mine = processors();
+    ASSERT_EQ(CPU_COUNT(&mine), 1);
+    EXPECT_TRUE(CPU_ISSET(sched_getcpu(), &mine));
+    cpu_set_t others;
+    CPU_XOR(&others, &before, &mine);
+
+    for (const cpu_set_t& theirs : processors_of_busy_pooled_threads(6)) {
+      EXPECT_TRUE(CPU_EQUAL(&theirs, &others));
+    }
+    cpu_set_t beside;
+    run_in_parallel([&] { beside = processors(); }, [] {});
+    EXPECT_TRUE(CPU_EQUAL(&beside, &others));
+
+    KeepProcessor second;  // one at a time
+    EXPECT_FALSE(second.active());
+  }
+  // All as it was: this thread, and the pooled ones, those made meanwhile too.
+  const cpu_set_t after = processors();
+  EXPECT_TRUE(CPU_EQUAL(&after, &before));
+  for (const cpu_set_t& theirs : processors_of_busy_pooled_threads(6)) {
+    EXPECT_TRUE(CPU_EQUAL(&theirs, &before));
+  }
+}
+
+TEST(KeepProcessor, DoesNothingWhereOneProcessorIsAllowed) {
+  std::jthread([] {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    KeepProcessor keep;
+    EXPECT_FALSE(keep.active());
+    const cpu_set_t mine = processors();
+    EXPECT_TRUE(CPU_EQUAL(&mine, &one));
+  });
 }
 
 }  // namespace
