@@ -23,7 +23,7 @@ inline CustomerTable generate_customer_table(size_t n, uint64_t seed = 42) {
     Cliente c;
     c.Nombre = kNombres[rng() % std::size(kNombres)];
     c.Apellido = kApellidos[rng() % std::size(kApellidos)];
-    c.NombreCompleto = c.Nombre + " " + c.Apellido;
+    c.NombreCompleto = std::string(c.Nombre.view()) + " " + std::string(c.Apellido.view());
     // Ascending phone texts, as the analysis leaves them.
     c.Telefono = "+57" + std::to_string(3000000000ULL + i * 37);
     c.Correo = "cliente" + std::to_string(i) + "@ejemplo.com";

@@ -47,7 +47,8 @@ void BM_NumbersWorkbook(benchmark::State& state) {
                              {}};
     int64_t n = 0;
     for (const Cliente& c : tabla().rows) {
-      hoja.rows.push_back({++n, c.Telefono, c.Nombre, c.Apellido, c.NombreCompleto,
+      hoja.rows.push_back({++n, std::string(c.Telefono), std::string(c.Nombre),
+                           std::string(c.Apellido), std::string(c.NombreCompleto),
                            std::string(segmento_nombre(c.Segmento_)), c.NumCompras, c.UltimaCompra,
                            c.RecenciaDias, static_cast<int64_t>(c.ScoreRFM)});
     }

@@ -88,7 +88,7 @@ int run(size_t customers, size_t restricted) {
 
   std::vector<std::string> telefonos;
   telefonos.reserve(seleccion.size());
-  for (uint32_t fila : seleccion) telefonos.push_back(tabla.rows[fila].Telefono);
+  for (uint32_t fila : seleccion) telefonos.emplace_back(tabla.rows[fila].Telefono.view());
   std::pair<std::vector<std::string>, int64_t> por_texto;
   const Timing phones =
       time_it([&] { por_texto = filtrar_numeros_restringidos(telefonos, lista); });
