@@ -86,7 +86,8 @@ class ZeroedArray {
 // Phone text -> dense group number by open addressing. Each slot holds the
 // key itself, so a lookup of a phone of up to 16 bytes touches one slot and
 // no text: grouping costs one cache line per purchase (slots never straddle
-// two) and allocates per customer, never per purchase.
+// two) and allocates per customer, never per purchase. A slot also keeps a
+// word for the caller, which comes with the lookup at no further cost.
 class PhoneGroups {
  public:
   // Sized for `rows` purchases of about four each; grows when needed.
@@ -95,9 +96,16 @@ class PhoneGroups {
     first_rows_.reserve(rows / 4);
   }
 
+  // A phone's group, with a word the caller keeps with the phone: zero until
+  // the caller writes one, and where `note` points until the next lookup.
+  struct Found {
+    uint32_t group;
+    uint64_t* note;
+  };
+
   // `text_of_row` gives the phone text of a row; needed for long phones only.
   template <class TextOfRow>
-  uint32_t group_of(std::string_view phone, uint32_t row, TextOfRow text_of_row) {
+  Found find(std::string_view phone, uint32_t row, TextOfRow text_of_row) {
     if ((first_rows_.size() + 1) * 2 > capacity_) grow();
     const PhoneKey key = PhoneKey::of(phone);
     const size_t mask = capacity_ - 1;
@@ -105,14 +113,19 @@ class PhoneGroups {
       Slot& slot = slots_[i];
       if (slot.group == 0) {
         first_rows_.push_back(row);
-        slot = {key.hi, key.lo, key.len, static_cast<uint32_t>(first_rows_.size())};
-        return slot.group - 1;
+        slot = {key.hi, key.lo, key.len, static_cast<uint32_t>(first_rows_.size()), 0};
+        return {slot.group - 1, &slot.note};
       }
       if (slot.key() == key &&
           (key.is_whole() || text_of_row(first_rows_[slot.group - 1]) == phone)) {
-        return slot.group - 1;
+        return {slot.group - 1, &slot.note};
       }
     }
+  }
+
+  template <class TextOfRow>
+  uint32_t group_of(std::string_view phone, uint32_t row, TextOfRow text_of_row) {
+    return find(phone, row, text_of_row).group;
   }
 
   // A hint that `phone` will be looked up soon: starts loading its slot.
@@ -136,8 +149,10 @@ class PhoneGroups {
     uint64_t hi, lo;
     uint32_t len;
     uint32_t group;  // group + 1; 0 is free
+    uint64_t note;   // the caller's (see Found)
     PhoneKey key() const { return {hi, lo, len}; }
   };
+  static_assert(sizeof(Slot) == 32, "a slot must not straddle two cache lines");
 
   void grow() {
     const size_t capacity = capacity_ * 2;
@@ -174,8 +189,18 @@ struct PhoneIndex {
   // returns the group (or kLeftOut). `text_of_row` as for PhoneGroups::group_of.
   template <class TextOfRow>
   uint32_t add_row(bool counted, std::string_view phone, TextOfRow text_of_row) {
+    return add_noted_row(counted, phone, text_of_row).group;
+  }
+
+  // As add_row, with the word kept with the row's phone (see
+  // PhoneGroups::find); no word for a row left out.
+  template <class TextOfRow>
+  PhoneGroups::Found add_noted_row(bool counted, std::string_view phone, TextOfRow text_of_row) {
     const uint32_t row = static_cast<uint32_t>(group_of.size());
-    return group_of.emplace_back(counted ? phones.group_of(phone, row, text_of_row) : kLeftOut);
+    const PhoneGroups::Found found =
+        counted ? phones.find(phone, row, text_of_row) : PhoneGroups::Found{kLeftOut, nullptr};
+    group_of.push_back(found.group);
+    return found;
   }
 
   // No row can be added afterwards.

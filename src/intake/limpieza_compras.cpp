@@ -1,6 +1,7 @@
 #include "intake/limpieza_compras.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -211,8 +212,9 @@ class PurchaseTableBuilder::Cleaner {
   // run's lookups follow once they have had time to arrive (a whole batch
   // ahead would be too far: the cleaning itself pushes them out of the cache).
   // A phone seen before is not stored again: the row shares the text stored
-  // for the phone's first row, kept by group (reading it back from that row
-  // would cost a cache miss a row).
+  // for the phone's first row, which the index keeps with the phone (reading
+  // it back from that row, or from a list by group, would cost a cache miss a
+  // row).
   void clean(const RowBatch& batch) {
     const size_t t = index_->telefono, f = index_->fecha;
     auto phone_of_row = [&](size_t row) { return table_.cell(row, t).text; };
@@ -249,17 +251,18 @@ class PurchaseTableBuilder::Cleaner {
         const std::string_view phone(run_phones_.data() + start, phone_end[k] - start);
         start = phone_end[k];
         const size_t row = first + k;
-        const uint32_t group = index_->add_row(counted[k], phone, phone_of_row);
-        // Groups are numbered in order of appearance: a new one is the next.
-        const bool new_group = counted[k] && group == group_phones_.size();
-        if (new_group) group_phones_.emplace_back();
+        // The index keeps, with each phone, the text stored for its first row.
+        uint64_t* const stored_for_phone =
+            index_->add_noted_row(counted[k], phone, phone_of_row).note;
         if (!has_phone[k]) continue;
-        if (counted[k] && !new_group) {
-          table_.set_same_text(row, t, group_phones_[group]);
+        if (stored_for_phone != nullptr && *stored_for_phone != 0) {
+          table_.set_same_text(row, t, std::bit_cast<PurchaseTable::StoredText>(*stored_for_phone));
           continue;
         }
         const PurchaseTable::StoredText stored = table_.set_text(row, t, phone);
-        if (new_group) group_phones_.back() = stored;
+        if (stored_for_phone != nullptr) {
+          *stored_for_phone = std::bit_cast<uint64_t>(stored);
+        }
       }
     }
   }
@@ -314,7 +317,6 @@ class PurchaseTableBuilder::Cleaner {
   LimpiadorFilaCompra limpiador_;
   std::shared_ptr<grupos::PhoneIndex> index_;
   std::vector<CellRef> row_, scratch_;
-  std::vector<PurchaseTable::StoredText> group_phones_;  // by group
   std::string run_phones_;
   // Set before the thread starts, then only read.
   const SharedTextBlock shared_texts_;
