@@ -17,7 +17,8 @@
 namespace vt::app {
 
 void RetentionFidelityApp::run_analysis_chain() {
-  // Within a load, the load's own keeps already.
+  // The records are made on two threads: the other one off this thread's
+  // processor (within a load, the load's own KeepProcessor sees to that).
   KeepProcessor keep;
   procesar_datos_clientes();
   segmentar_clientes();

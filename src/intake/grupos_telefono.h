@@ -123,11 +123,6 @@ class PhoneGroups {
     }
   }
 
-  template <class TextOfRow>
-  uint32_t group_of(std::string_view phone, uint32_t row, TextOfRow text_of_row) {
-    return find(phone, row, text_of_row).group;
-  }
-
   // A hint that `phone` will be looked up soon: starts loading its slot.
   void prefetch(std::string_view phone) const {
     __builtin_prefetch(&slots_[PhoneKey::of(phone).hash() & (capacity_ - 1)]);
@@ -138,7 +133,7 @@ class PhoneGroups {
   const std::vector<uint32_t>& first_rows() const { return first_rows_; }
 
   // Lets the lookup table go (most of the memory), keeping the groups and
-  // their first rows; group_of and prefetch must not be called afterwards.
+  // their first rows; find and prefetch must not be called afterwards.
   void release_lookup() {
     slots_ = ZeroedArray<Slot>(0);
     capacity_ = 0;
@@ -186,7 +181,7 @@ struct PhoneIndex {
   }
 
   // Adds the next row: into its phone's group when `counted`, else left out;
-  // returns the group (or kLeftOut). `text_of_row` as for PhoneGroups::group_of.
+  // returns the group (or kLeftOut). `text_of_row` as for PhoneGroups::find.
   template <class TextOfRow>
   uint32_t add_row(bool counted, std::string_view phone, TextOfRow text_of_row) {
     return add_noted_row(counted, phone, text_of_row).group;
