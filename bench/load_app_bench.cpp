@@ -277,12 +277,15 @@ int stages(const char* argv0, const std::string& path) {
     return builder.has_value();
   };
   callbacks.on_row = [&](std::span<const CellRef> cells) { builder->add_row(cells); };
-  // As the button does, until its success box.
+  // Processors kept as the button keeps them: for the read, then for the
+  // analysis chain.
   std::optional<KeepProcessor> keep(std::in_place);
   if (!platform::read_first_sheet(path, callbacks).ok() || !builder) return 1;
+  keep.reset();
   lap("read the rows (cleaned as they come)");
   app.df_compras = std::make_shared<const PurchaseTable>(std::move(*builder).finish());
   lap("finish the purchase table");
+  keep.emplace();
   app.procesar_datos_clientes();
   lap("procesar_datos_clientes");
   app.segmentar_clientes();

@@ -251,7 +251,8 @@ class PurchaseTableBuilder::Cleaner {
         const std::string_view phone(run_phones_.data() + start, phone_end[k] - start);
         start = phone_end[k];
         const size_t row = first + k;
-        // The index keeps, with each phone, the text stored for its first row.
+        // The index keeps, with each phone, the text stored for its first row
+        // (zero until then: a stored text is never the zero word).
         uint64_t* const stored_for_phone =
             index_->add_noted_row(counted[k], phone, phone_of_row).note;
         if (!has_phone[k]) continue;

@@ -111,13 +111,6 @@ void RetentionFidelityApp::cargar_archivo_excel() {
       "Seleccionar archivo Excel",
       {tk::list({"Excel files", "*.xlsx *.xls"}), tk::list({"All files", "*.*"})});
   if (path.empty()) return;
-  // Until the outcome shows, this thread keeps its processor and the load's
-  // other threads keep off it (see KeepProcessor).
-  std::optional<KeepProcessor> keep(std::in_place);
-  auto tell = [&](const char* icon, const char* title, const std::string& text) {
-    keep.reset();
-    show_message(icon, title, text);
-  };
   try {
     // The headings are checked before any row is read; the rows are cleaned
     // as they stream in, so the uncleaned table is never held whole.
@@ -139,28 +132,33 @@ void RetentionFidelityApp::cargar_archivo_excel() {
       return true;
     };
     callbacks.on_row = [&](std::span<const CellRef> cells) { builder->add_row(cells); };
-    Status read = platform::read_first_sheet(path, callbacks);
+    Status read = [&] {
+      // The read's helper threads off this thread's processor (see
+      // KeepProcessor); the analysis chain below keeps its own.
+      KeepProcessor keep;
+      return platform::read_first_sheet(path, callbacks);
+    }();
     if (missing_column) {
-      tell("error", "Error", missing_column->message);
+      show_message("error", "Error", missing_column->message);
       return;
     }
     if (!read.ok()) {
-      tell("error", "Error", "No se pudo cargar el archivo: " + read.error().message);
+      show_message("error", "Error", "No se pudo cargar el archivo: " + read.error().message);
       return;
     }
     if (!builder) {
       // A sheet without even a heading row lacks every column.
-      tell("error", "Error", "Falta la columna requerida: Nombre");
+      show_message("error", "Error", "Falta la columna requerida: Nombre");
       return;
     }
     df_compras = std::make_shared<const PurchaseTable>(std::move(*builder).finish());
     run_analysis_chain();
-    tell("info", "Éxito",
-         "Datos cargados correctamente: " + std::to_string(df_compras->row_count()) +
-             " compras registradas");
+    show_message("info", "Éxito",
+                 "Datos cargados correctamente: " + std::to_string(df_compras->row_count()) +
+                     " compras registradas");
     actualizar_boton_envio();
   } catch (const std::exception& e) {
-    tell("error", "Error", std::string("No se pudo cargar el archivo: ") + e.what());
+    show_message("error", "Error", std::string("No se pudo cargar el archivo: ") + e.what());
   }
 }
 
