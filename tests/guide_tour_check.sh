@@ -10,8 +10,8 @@ root=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/pictures" "$work/files"
-if ! xvfb-run -a -s "-screen 0 1400x4000x24" "$tour" "$work/pictures" "$work/files" \
-    >"$work/tour.log" 2>&1; then
+if ! VT_XVFB_SCREEN=1400x4000x24 "$root/tests/with_xvfb.sh" \
+    "$tour" "$work/pictures" "$work/files" >"$work/tour.log" 2>&1; then
   cat "$work/tour.log" >&2
   exit 1
 fi

@@ -5,7 +5,7 @@
 namespace vt {
 namespace {
 
-Cliente cliente(const std::string& telefono, const std::string& nombre, Segmento s,
+Cliente destinatario(const std::string& telefono, const std::string& nombre, Segmento s,
                 int64_t compras, int score) {
   Cliente c;
   c.Telefono = telefono;
@@ -18,8 +18,8 @@ Cliente cliente(const std::string& telefono, const std::string& nombre, Segmento
 
 TEST(InformeEnvio, RowsNumberedInSendOrderWithTheirOwnCustomer) {
   const std::vector<Cliente> clientes = {
-      cliente("3001112233", "Ana Gómez", Segmento::kPremium, 12, 95),
-      cliente("3004445566", "Luis Peña", Segmento::kInactivos, 1, 10),
+      destinatario("3001112233", "Ana Gómez", Segmento::kPremium, 12, 95),
+      destinatario("3004445566", "Luis Peña", Segmento::kInactivos, 1, 10),
   };
   const auto filas =
       filas_informe_envio({"3001112233", "3004445566", "3007778899"}, clientes);

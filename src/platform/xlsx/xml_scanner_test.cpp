@@ -40,7 +40,7 @@ class Recorder {
   std::string text_;
 };
 
-struct Outcome {
+struct ScanOutcome {
   bool ok;
   std::vector<std::string> log;
   std::string reason;
@@ -48,7 +48,7 @@ struct Outcome {
 };
 
 // Scans `xml` in pieces of `piece` bytes, each behind `headroom` spare bytes.
-Outcome scan(std::string_view xml, size_t piece, size_t headroom) {
+ScanOutcome scan(std::string_view xml, size_t piece, size_t headroom) {
   Recorder recorder;
   XmlScanner<Recorder> scanner(recorder);
   bool ok = true;
@@ -73,7 +73,7 @@ const char* const kDocument =
     "</x:root>\n";
 
 TEST(XmlScanner, SameEventsWhereverThePartIsSplit) {
-  const Outcome whole = scan(kDocument, 1 << 20, 0);
+  const ScanOutcome whole = scan(kDocument, 1 << 20, 0);
   ASSERT_TRUE(whole.ok) << whole.reason;
   const std::vector<std::string> expected = {
       "<root@1 xmlns:x=urn:x a=1 > 0 b=&amp;>",
@@ -100,7 +100,7 @@ TEST(XmlScanner, SameEventsWhereverThePartIsSplit) {
   const std::string_view document(kDocument);
   for (size_t piece = 1; piece < document.size(); ++piece) {
     for (size_t headroom : {size_t{0}, size_t{4}, size_t{4096}}) {
-      const Outcome split = scan(document, piece, headroom);
+      const ScanOutcome split = scan(document, piece, headroom);
       ASSERT_TRUE(split.ok) << piece << "/" << headroom << ": " << split.reason;
       ASSERT_EQ(split.log, expected) << piece << "/" << headroom;
     }
@@ -139,7 +139,7 @@ TEST(XmlScanner, RefusesWhatIsNotWellFormed) {
   };
   for (const Case& c : cases) {
     for (size_t piece : {size_t{1}, size_t{3}, size_t{1000}}) {
-      const Outcome outcome = scan(c.xml, piece, 16);
+      const ScanOutcome outcome = scan(c.xml, piece, 16);
       EXPECT_FALSE(outcome.ok) << c.xml;
       EXPECT_EQ(outcome.reason, c.reason) << c.xml << " in pieces of " << piece;
     }
@@ -151,27 +151,27 @@ TEST(XmlScanner, LimitsNestingTo256Levels) {
   for (int i = 0; i < 256; ++i) deep += "<a>";
   for (int i = 0; i < 256; ++i) deep += "</a>";
   EXPECT_TRUE(scan(deep, 1000, 0).ok);
-  const Outcome deeper = scan("<a>" + deep + "</a>", 1000, 0);
+  const ScanOutcome deeper = scan("<a>" + deep + "</a>", 1000, 0);
   EXPECT_FALSE(deeper.ok);
   EXPECT_EQ(deeper.reason, "anidamiento de más de 256 niveles");
 }
 
 TEST(XmlScanner, ReportsTheOffsetOfAFault) {
   const std::string xml = "<a>\n<b>\n</c>";
-  const Outcome outcome = scan(xml, 2, 0);
+  const ScanOutcome outcome = scan(xml, 2, 0);
   ASSERT_FALSE(outcome.ok);
   EXPECT_EQ(outcome.offset, xml.find("</c>"));
 }
 
 TEST(XmlScanner, RefusesAnEndlessTagInsteadOfHoldingIt) {
   std::string xml = "<a b=\"" + std::string(kMaxPendingMarkup + 10, 'x');
-  const Outcome outcome = scan(xml, 256 * 1024, 0);
+  const ScanOutcome outcome = scan(xml, 256 * 1024, 0);
   EXPECT_FALSE(outcome.ok);
   EXPECT_EQ(outcome.reason, "marca sin terminar de más de 1 MiB");
 }
 
 TEST(XmlScanner, StopsWhenTheHandlerSaysSo) {
-  const Outcome outcome = scan("<a><stop/><never/></a>", 1000, 0);
+  const ScanOutcome outcome = scan("<a><stop/><never/></a>", 1000, 0);
   EXPECT_FALSE(outcome.ok);
   EXPECT_EQ(outcome.reason, "");
   EXPECT_EQ(outcome.log.back(), "<stop@2>");
