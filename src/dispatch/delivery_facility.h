@@ -18,9 +18,11 @@ struct Entrega {
     kEnviado,   // the send key was pressed: the message counts as sent
     kFallido,   // no send key was pressed; `error` says why
     kDetenido,  // a stop came before the send key: nothing was sent
+    kIncierto,  // the send key went down but nothing confirmed that the
+                // message left (nor that it did not); `error` says what was seen
   };
   Estado estado = Estado::kFallido;
-  std::string error;        // kFallido: why, in Spanish, naming what was wrong
+  std::string error;        // kFallido, kIncierto: why, in Spanish, naming what was seen
   std::string advertencia;  // kEnviado: something the user should know (tab left open)
 
   static Entrega enviado(std::string advertencia = {}) {
@@ -28,6 +30,9 @@ struct Entrega {
   }
   static Entrega fallido(std::string error) { return {Estado::kFallido, std::move(error), {}}; }
   static Entrega detenido() { return {Estado::kDetenido, {}, {}}; }
+  static Entrega incierto(std::string motivo) {
+    return {Estado::kIncierto, std::move(motivo), {}};
+  }
 };
 
 class DeliveryFacility {
