@@ -98,11 +98,14 @@ TEST_F(CampaignAudience, LiveAudienceFollowsTicksAndRanges) {
   EXPECT_EQ(app().distribucion_actual, (std::array<int64_t, 4>{3, 5, 0, 0}));
   app().max_compras_inactivos->set(6);
   EXPECT_EQ(app().calcular_audiencia_en_tiempo_real(), 15);
-  // A maximum of 0 counts nobody in the live audience.
+  // A maximum of 0 reads as 100, as the selection reads it: the button
+  // offers the customers a send would select.
   app().max_compras_activos->set(0);
   app().var_recurrentes->set(false);
-  EXPECT_EQ(app().calcular_audiencia_en_tiempo_real(), 7);
-  EXPECT_EQ(app().distribucion_actual, (std::array<int64_t, 4>{0, 0, 7, 0}));
+  EXPECT_EQ(app().calcular_audiencia_en_tiempo_real(), 10);
+  EXPECT_EQ(app().distribucion_actual, (std::array<int64_t, 4>{3, 0, 7, 0}));
+  EXPECT_EQ(app().calcular_audiencia_en_tiempo_real(),
+            static_cast<int64_t>(app().obtener_datos_filtrados_para_descarga().size()));
 }
 
 TEST_F(CampaignAudience, NarrowSegmentIsDrawnWithoutItsLabel) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "campaign/seleccion_campana.h"
+
 namespace vt {
 namespace {
 
@@ -55,7 +57,8 @@ AudienciaEnVivo calcular_audiencia_en_tiempo_real(const AudienceIndex& idx,
   AudienciaEnVivo a;
   for (Segmento s : kSegmentos) {
     if (!filtros.ticks[indice(s)]) continue;
-    const RangoCompras& r = filtros.rangos[indice(s)];
+    // The count on the send button is the number the selection gives.
+    const RangoCompras r = rango_seleccion(filtros.rangos[indice(s)]);
     a.distribucion[indice(s)] = idx.contar(s, r.minimo, r.maximo);
     a.total += a.distribucion[indice(s)];
   }

@@ -45,8 +45,9 @@ struct AudienciaEnVivo {
 };
 
 // Customers of the ticked segments whose NumCompras lies within their
-// segment's range, bounds inclusive and taken as they are: a maximum of 0
-// counts nobody (unlike the recipient selection). No customers: all zeros.
+// segment's range, bounds inclusive and read as the recipient selection
+// reads them (a maximum of 0 stands for 100), so that the count agrees with
+// the customers a send selects. No customers: all zeros.
 AudienciaEnVivo calcular_audiencia_en_tiempo_real(const AudienceIndex& indice,
                                                   const FiltrosCampana& filtros);
 

@@ -32,7 +32,8 @@ AudienciaEnVivo contar_fila_a_fila(const CustomerTable& t, const FiltrosCampana&
   for (const Cliente& c : t.rows) {
     const size_t k = indice(c.Segmento_);
     const RangoCompras& r = f.rangos[k];
-    if (f.ticks[k] && r.minimo <= c.NumCompras && c.NumCompras <= r.maximo) {
+    const int64_t maximo = r.maximo == 0 ? 100 : r.maximo;  // as the selection reads it
+    if (f.ticks[k] && r.minimo <= c.NumCompras && c.NumCompras <= maximo) {
       ++a.distribucion[k];
       ++a.total;
     }
@@ -69,8 +70,14 @@ TEST(AudienceIndex, LiveAudienceTicksAndRanges) {
   EXPECT_EQ(calcular_audiencia_en_tiempo_real(idx, f), (AudienciaEnVivo{{1, 1, 1, 1}, 4}));
   f.ticks[indice(kPremium)] = false;
   EXPECT_EQ(calcular_audiencia_en_tiempo_real(idx, f), (AudienciaEnVivo{{1, 1, 1, 0}, 3}));
-  f.rangos[indice(kActivos)].maximo = 0;  // a maximum of 0 counts nobody here
-  EXPECT_EQ(calcular_audiencia_en_tiempo_real(idx, f), (AudienciaEnVivo{{0, 1, 1, 0}, 2}));
+  // A maximum of 0 reads as 100, as in the selection: 101 purchases stay out.
+  f.ticks[indice(kPremium)] = true;
+  f.rangos[indice(kPremium)] = {0, 0};
+  EXPECT_EQ(calcular_audiencia_en_tiempo_real(idx, f), (AudienciaEnVivo{{1, 1, 1, 2}, 5}));
+  const CustomerTable muchas = tabla({cliente(kActivos, 100), cliente(kActivos, 101)});
+  f.rangos[indice(kActivos)] = {0, 0};
+  EXPECT_EQ(calcular_audiencia_en_tiempo_real(AudienceIndex(muchas), f),
+            (AudienciaEnVivo{{1, 0, 0, 0}, 1}));
 }
 
 TEST(AudienceIndex, NoCustomersOrNoSegments) {

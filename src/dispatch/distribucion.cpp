@@ -88,8 +88,9 @@ std::vector<uint32_t> aplicar_distribucion(const CustomerTable& tabla,
       ++elegidas;
     }
   }
+  // "0%" means none of that segment, whatever places are left.
   for (size_t i = 0; i < filas.size() && elegidas < limite; ++i) {
-    if (!elegida[i]) {
+    if (!elegida[i] && porcentajes[indice(tabla.rows[filas[i]].Segmento_)] > 0) {
       elegida[i] = true;
       ++elegidas;
     }

@@ -44,8 +44,10 @@ LecturaDistribucion leer_distribucion(const std::array<std::optional<std::string
 // The rows a capped send goes to. Each segment gets its percentage of
 // `limite` places, filled with its first rows of `filas` (the selection, in
 // selection order); places a segment cannot fill go to the remaining rows of
-// `filas`, taken in selection order whatever their segment. The result keeps
-// selection order and holds min(limite, filas.size()) rows.
+// the segments whose percentage is above 0, taken in selection order. A
+// segment at 0% gets nobody. The result keeps selection order and holds at
+// most min(limite, filas.size()) rows: fewer when the segments above 0% run
+// out of customers.
 std::vector<uint32_t> aplicar_distribucion(const CustomerTable& tabla,
                                            std::span<const uint32_t> filas,
                                            const PorcentajesDistribucion& porcentajes,

@@ -92,7 +92,7 @@ struct Tabla {
   }
 };
 
-TEST(AplicarDistribucion, EachSegmentGetsItsShareAndTheRestSpillsOver) {
+TEST(AplicarDistribucion, EachSegmentGetsItsShareAndTheRestSpillsOverToSegmentsAboveZero) {
   struct Case {
     const char* why;
     Tabla t;
@@ -103,14 +103,17 @@ TEST(AplicarDistribucion, EachSegmentGetsItsShareAndTheRestSpillsOver) {
        {50, 30, 0, 20}, {50, 30, 0, 20}},
       {"a segment too small for its share",
        Tabla{{S::kActivos, 130}, {S::kRecurrentes, 20}}, {50, 50, 0, 0}, {80, 20, 0, 0}},
-      {"the spill-over reaches a segment set to 0",
-       Tabla{{S::kActivos, 130}, {S::kPremium, 10}}, {0, 0, 0, 100}, {90, 0, 0, 10}},
+      {"the spill-over skips the segments set to 0, and the send is smaller",
+       Tabla{{S::kActivos, 130}, {S::kRecurrentes, 30}, {S::kPremium, 10}}, {0, 0, 0, 100},
+       {0, 0, 0, 10}},
+      {"only the segments above 0 share what is left",
+       Tabla{{S::kActivos, 130}, {S::kRecurrentes, 30}, {S::kPremium, 10}}, {0, 50, 0, 50},
+       {0, 30, 0, 10}},
       {"a segment set to 0 stays out when the others suffice",
        Tabla{{S::kActivos, 200}, {S::kInactivos, 150}}, {0, 0, 100, 0}, {0, 0, 100, 0}},
   };
   for (const Case& c : cases) {
     const std::vector<uint32_t> rows = aplicar_distribucion(c.t.tabla, c.t.filas, c.pct, 100);
-    ASSERT_EQ(rows.size(), 100u) << c.why;
     EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end())) << c.why;  // selection order
     EXPECT_EQ(c.t.cuenta(rows), c.expected) << c.why;
   }
