@@ -7,10 +7,11 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
 #include <system_error>
 #include <thread>
+
+#include "platform/system_error_text.h"
 
 extern char** environ;
 
@@ -41,7 +42,9 @@ Status XdgOpenBrowser::open(const std::string& url) {
   pid_t pid = 0;
   int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
   if (rc != 0) {
-    return make_error("no se pudo ejecutar xdg-open: " + std::string(std::strerror(rc)));
+    return make_error("no se pudo ejecutar xdg-open: " +
+                      (rc == ENOENT ? std::string("no está instalado (paquete xdg-utils)")
+                                    : system_error_text(rc)));
   }
   reap_in_background(pid);
   return Ok{};

@@ -13,9 +13,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 
+#include "platform/system_error_text.h"
 #include "platform/testing/temp_dir.h"
 
 extern char** environ;
@@ -95,16 +99,42 @@ TEST(XdgOpenBrowser, PassesTheAddressAsOneArgumentAndLeavesOtherChildrenAlone) {
   EXPECT_EQ(status, 7) << (status == -1 ? std::strerror(errno) : "");
 }
 
-TEST(XdgOpenBrowser, AMissingOpenerIsAnError) {
+TEST(XdgOpenBrowser, FailuresToStartTheOpenerAreToldInSpanish) {
+  TempDir dir;
+  const std::string opener = dir.file("xdg-open");
+  testing::write_file(opener, "#!/bin/sh\nexit 0\n");
+  ASSERT_EQ(chmod(opener.c_str(), 0755), 0);
   TempDir empty;
   const std::string old = std::getenv("PATH") ? std::getenv("PATH") : "";
-  setenv("PATH", empty.path().c_str(), 1);
-  XdgOpenBrowser browser;
-  const Status opened = browser.open("https://web.whatsapp.com");
-  setenv("PATH", old.c_str(), 1);
-  ASSERT_FALSE(opened.ok());
-  EXPECT_EQ(opened.error().message.rfind("no se pudo ejecutar xdg-open: ", 0), 0u)
-      << opened.error().message;
+  struct Case {
+    const char* why;
+    std::string path;
+    std::string url;
+    std::string error;
+  } cases[] = {
+      {"no opener on the PATH", empty.path().string(), "https://web.whatsapp.com",
+       "no se pudo ejecutar xdg-open: no está instalado (paquete xdg-utils)"},
+      // Linux takes at most 128 KiB in one program argument.
+      {"an address beyond the argument limit", dir.path().string(),
+       "https://web.whatsapp.com/send?text=" + std::string(200000, 'a'),
+       "no se pudo ejecutar xdg-open: la lista de argumentos es demasiado larga"},
+  };
+  for (const Case& c : cases) {
+    setenv("PATH", c.path.c_str(), 1);
+    const Status opened = XdgOpenBrowser().open(c.url);
+    setenv("PATH", old.c_str(), 1);
+    ASSERT_FALSE(opened.ok()) << c.why;
+    EXPECT_EQ(opened.error().message, c.error) << c.why;
+  }
+}
+
+TEST(SystemErrorText, SystemFailuresInSpanishAndOwnFailuresAsTheyAre) {
+  EXPECT_EQ(failure_text(std::system_error(EAGAIN, std::generic_category())),
+            "el sistema no tiene recursos libres en este momento");
+  EXPECT_EQ(failure_text(std::bad_alloc()), "memoria insuficiente");
+  EXPECT_EQ(failure_text(std::runtime_error("no hay ningún mensaje preparado")),
+            "no hay ningún mensaje preparado");
+  EXPECT_EQ(system_error_text(9999), "error del sistema 9999");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "platform/system_error_text.h"
 
 #include <cerrno>
+#include <new>
+#include <system_error>
 
 namespace vt::platform {
 
@@ -39,9 +41,26 @@ std::string system_error_text(int error_number) {
       return "memoria insuficiente";
     case EFBIG:
       return "el archivo es demasiado grande";
+    case E2BIG:
+      return "la lista de argumentos es demasiado larga";
+    case ENOEXEC:
+      return "no es un programa que se pueda ejecutar";
+    case EAGAIN:
+      return "el sistema no tiene recursos libres en este momento";
     default:
       return "error del sistema " + std::to_string(error_number);
   }
+}
+
+std::string failure_text(const std::exception& failure) {
+  if (const auto* system = dynamic_cast<const std::system_error*>(&failure)) {
+    const std::error_category& category = system->code().category();
+    if (category == std::system_category() || category == std::generic_category()) {
+      return system_error_text(system->code().value());
+    }
+  }
+  if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) return system_error_text(ENOMEM);
+  return failure.what();
 }
 
 }  // namespace vt::platform
