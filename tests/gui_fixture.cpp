@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "analysis/segmentacion.h"
@@ -90,11 +91,19 @@ Entrega FakeDelivery::enviar(const std::string& numero, const std::string& mensa
     }
     sent_.push_back({numero, mensaje, espera_segundos, cierre_segundos, cerrar_pestana});
   }
+  std::optional<std::string> doubt;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!doubts_.empty()) {
+      doubt = doubts_.front();
+      doubts_.pop_front();
+    }
+  }
   if (after_key) after_key(numero);
   al_pulsar_envio();
   // Once the key is down the message counts as sent, stop or not.
   if (cerrar_pestana) sleeper.sleep(std::chrono::seconds(cierre_segundos));
-  return Entrega::enviado();
+  return doubt ? Entrega::incierto(*doubt) : Entrega::enviado();
 }
 
 std::vector<FakeDelivery::Call> FakeDelivery::sent() const {
@@ -105,6 +114,11 @@ std::vector<FakeDelivery::Call> FakeDelivery::sent() const {
 void FakeDelivery::fail_next(const std::string& error) {
   std::lock_guard<std::mutex> lock(mutex_);
   failures_.push_back(error);
+}
+
+void FakeDelivery::doubt_next(const std::string& motivo) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  doubts_.push_back(motivo);
 }
 
 bool TestSleeper::sleep(std::chrono::milliseconds duration) {

@@ -86,6 +86,9 @@ class FakeDelivery final : public DeliveryFacility {
   std::vector<Call> sent() const;
   // The next messages fail with these texts instead of being sent.
   void fail_next(const std::string& error);
+  // The next messages whose key is pressed come back uncertain, with these
+  // reasons, instead of sent.
+  void doubt_next(const std::string& motivo);
   bool is_available = true;
   // Throws something that is no std::exception at the next message.
   bool throw_unknown = false;
@@ -96,6 +99,7 @@ class FakeDelivery final : public DeliveryFacility {
   mutable std::mutex mutex_;
   std::vector<Call> sent_;
   std::deque<std::string> failures_;
+  std::deque<std::string> doubts_;
 };
 
 // The sleeper of a test's send: records every pause and returns at once,

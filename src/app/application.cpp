@@ -57,6 +57,7 @@ RetentionFidelityApp::~RetentionFidelityApp() {
   // A send still running must not outlive the object it reports to: stop it
   // and wait for its worker (its pauses end at once on a stop).
   if (envio_) {
+    parar_temporizador_envio(*envio_);
     envio_->sleeper->request_stop();
     if (envio_->worker.joinable()) envio_->worker.join();
   }

@@ -188,6 +188,9 @@ class RetentionFidelityApp {
       int64_t total_disponibles) const;
   // Command of "⏹️ Detener envío": the send stops within a second.
   void detener_envio();
+  // The second's tick of a send in progress: the time left and the bar
+  // count down from the worker's latest report by the clock.
+  void actualizar_tiempo_envio();
   bool envio_en_curso() const { return envio_ != nullptr; }
   // At the end of the program: stops a send in progress and waits at most
   // `limit` for its worker to note what it had sent.
@@ -348,12 +351,21 @@ class RetentionFidelityApp {
 
   // The send flow after the user's click, once no other send is in progress.
   void run_send_flow();
+  // With "[Nombre]" in `base` and personalisation off, asks whether to turn
+  // it on (and does on yes); false when the user goes back instead.
+  bool confirmar_personalizacion(const std::string& base);
+  // False, after a box naming the limit, when a message is longer than one
+  // chat can take (kMaximoCaracteresMensaje).
+  bool comprobar_longitud_mensajes(const std::vector<std::string>& mensajes, bool personalizados);
   // Creates the record and starts the worker; false (after an error box)
   // when the record cannot be made.
   bool iniciar_envio(std::vector<std::string> telefonos, std::vector<std::string> mensajes,
                      int64_t excluidos);
   // On the GUI thread, posted by the worker.
   void mostrar_progreso_envio(const ProgresoEnvio& progreso);
+  void pintar_progreso_envio(int64_t segundos_restantes);
+  void iniciar_temporizador_envio();
+  void parar_temporizador_envio(EnvioEnCurso& envio);
   void terminar_envio(const ResultadoEnvio& resultado,
                       const std::optional<std::string>& error_registro,
                       const std::vector<std::string>& sin_registrar);

@@ -127,6 +127,7 @@ TEST_F(DistributionWindowTest, TheSendGoesToThePercentagesInSelectionOrder) {
   // 50, so Activos take the 30 left over.
   cargar_clientes(app(), tabla_sintetica({{S::kActivos, 5, 120}, {S::kPremium, 5, 20}}));
   app().sesion_verificada = true;
+  app().var_personalizar_mensaje->set(true);
   app().actualizar_boton_envio();
   when_idle([&] {
     const std::string w = app().ventana_distribucion;
@@ -171,6 +172,30 @@ TEST_F(DistributionWindowTest, TheSendGoesToThePercentagesInSelectionOrder) {
   EXPECT_EQ(phones[79], "573000000079");
   EXPECT_EQ(phones[80], "573000000120");
   EXPECT_EQ(phones[99], "573000000139");
+}
+
+TEST_F(DistributionWindowTest, ASegmentAtZeroGetsNobodyAndTheFirstQuestionSaysWhy) {
+  // All places to Premium, which has 20: the 120 Activos stay out.
+  cargar_clientes(app(), tabla_sintetica({{S::kActivos, 5, 120}, {S::kPremium, 5, 20}}));
+  app().sesion_verificada = true;
+  app().var_personalizar_mensaje->set(true);
+  app().actualizar_boton_envio();
+  when_idle([&] {
+    const std::string w = app().ventana_distribucion;
+    type(w, "Activos:", "0");
+    type(w, "Recurrentes:", "0");
+    type(w, "Inactivos:", "0");
+    type(w, "Premium:", "100");
+    press(w, "✅ Aceptar distribución");
+  });
+  dialogs_->answer_message("no");
+  tk_->call({app().main_btn, "invoke"});
+  const std::string q1 = dialogs_->messages().at(0).message();
+  EXPECT_TRUE(q1.starts_with("¿Está seguro de enviar mensajes a 20 clientes?")) << q1;
+  EXPECT_NE(q1.find("Distribución aplicada: Sí (solo 20 de 100: los segmentos con 0% no reciben "
+                    "mensajes y los demás no tienen más clientes)\n"),
+            std::string::npos)
+      << q1;
 }
 
 }  // namespace

@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "base/datetime.h"
+#include "dispatch/envio_whatsapp.h"
 #include "dispatch/sleeper.h"
 
 namespace vt {
@@ -47,6 +50,12 @@ struct EnvioEnCurso {
   int64_t excluidos = 0;      // restricted customers dropped before the send
   int64_t segundos_totales = 0;  // time left at the first progress report
   bool detencion_pedida = false;
+  // The latest progress from the worker, and when the send should end by
+  // it: between reports the panel counts down to that moment every second.
+  std::optional<ProgresoEnvio> progreso;
+  DateTime fin_previsto;
+  std::string temporizador;  // Tcl command of the second's tick; "" when none
+  std::string tic_pendiente;  // id of the scheduled tick ("after"), "" when none
 };
 
 }  // namespace vt

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <new>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -15,6 +16,14 @@ namespace {
 
 const std::string kRegla(60, '=');
 const std::string kRaya(60, '-');
+
+// What a caught failure says, for the console, the record and the result
+// boxes: the facility's own failures are in Spanish; the library's
+// exhausted memory is put in the user's words.
+std::string texto_fallo(const std::exception& e) {
+  if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr) return "memoria insuficiente";
+  return e.what();
+}
 
 // A usable number with the position of its phone among those given.
 struct Destino {
@@ -38,7 +47,7 @@ class Envio {
   // `pausa` is the pause about to start before the message at `siguiente`.
   void progreso(int64_t posicion, int64_t siguiente, int64_t pausa = 0) const {
     if (!e_.progreso) return;
-    e_.progreso({posicion, total_, r_.sent, r_.failed,
+    e_.progreso({posicion, total_, r_.sent, r_.failed, r_.inciertos,
                  pausa + segundos_restantes(siguiente, total_)});
   }
   void fallo(const std::string& telefono, const std::string& error, const std::string& prefijo) {
@@ -113,13 +122,16 @@ bool Envio::enviar_uno(int64_t k, const Destino& destino) {
           std::to_string(ritmo.espera_segundos) + " segundos");
   }
 
-  // The message is recorded the moment its send key goes down, not once the
-  // tab is closed seconds later: a crash in between must not lose it.
+  // The message counts as sent, and is recorded, the moment its send key
+  // goes down, not once the tab is closed seconds later: a crash in between
+  // must not lose it, and the progress shows it at once.
   bool pulsado = false;
   const std::function<void()> al_pulsar_envio = [&] {
     if (pulsado) return;
     pulsado = true;
+    ++r_.sent;
     if (e_.enviado) e_.enviado(telefono);
+    progreso(k, k + 1, ritmo.cierre_segundos + (k < total_ ? ritmo.pausa_segundos : 0));
   };
   Entrega entrega;
   try {
@@ -127,11 +139,13 @@ bool Envio::enviar_uno(int64_t k, const Destino& destino) {
                                   ritmo.espera_segundos, true, ritmo.cierre_segundos,
                                   *e_.sleeper, al_pulsar_envio);
   } catch (const std::exception& ex) {
-    entrega = Entrega::fallido(ex.what());
+    entrega = Entrega::fallido(texto_fallo(ex));
   }
   // Once the key is down the message has gone, whatever came after it: a
-  // failure would invite sending it again.
-  if (pulsado && entrega.estado != Entrega::Estado::kEnviado) {
+  // failure would invite sending it again. Only the facility's own doubt
+  // about the key itself (uncertain) stands.
+  if (pulsado && entrega.estado != Entrega::Estado::kEnviado &&
+      entrega.estado != Entrega::Estado::kIncierto) {
     entrega = Entrega::enviado(entrega.error);
   }
   if (entrega.estado == Entrega::Estado::kDetenido) return false;
@@ -144,10 +158,19 @@ bool Envio::enviar_uno(int64_t k, const Destino& destino) {
     return e_.sleeper->sleep(std::chrono::seconds(kPausaTrasErrorSegundos));
   }
 
-  ++r_.sent;
-  al_pulsar_envio();  // a facility that did not say when it pressed the key
-  linea("✅ Enviado exitosamente");
-  if (!entrega.advertencia.empty()) linea("⚠️ " + entrega.advertencia);
+  if (entrega.estado == Entrega::Estado::kIncierto) {
+    if (pulsado) --r_.sent;
+    const std::string aviso = "Incierto con " + destino.numero + ": " + entrega.error;
+    ++r_.inciertos;
+    r_.avisos_inciertos.push_back(aviso);
+    linea("❓ " + aviso);
+    if (e_.incierto) e_.incierto(telefono, entrega.error);
+  } else {
+    al_pulsar_envio();  // a facility that did not say when it pressed the key
+    linea("✅ Enviado exitosamente");
+    if (!entrega.advertencia.empty()) linea("⚠️ " + entrega.advertencia);
+  }
+  // The key went down in both cases: the usual pause follows.
   progreso(k, k + 1, k < total_ ? ritmo.pausa_segundos : 0);
   if (k < total_) {
     linea("⏳ Esperando " + std::to_string(ritmo.pausa_segundos) + " segundos...");
@@ -163,6 +186,7 @@ void Envio::resumen() const {
   linea(kRegla);
   linea("✅ Enviados exitosamente: " + std::to_string(r_.sent));
   linea("❌ Fallidos: " + std::to_string(r_.failed));
+  if (r_.inciertos > 0) linea("❓ Inciertos: " + std::to_string(r_.inciertos));
   if (r_.detenido) linea("⏹️ Sin intentar (envío detenido): " + std::to_string(r_.sin_intentar));
   linea("📊 Total procesados: " + std::to_string(telefonos_.size()));
 }
@@ -215,12 +239,12 @@ ResultadoEnvio Envio::run() {
     }
     // A stop leaves the numbers not yet tried, the one whose send key had
     // not been pressed included.
-    const int64_t intentados = r_.sent + r_.failed;
+    const int64_t intentados = r_.sent + r_.failed + r_.inciertos;
     if (intentados < dados) detener(dados - intentados);
     resumen();
     return r_;
   } catch (const std::exception& ex) {
-    const std::string error = std::string("Error inesperado en el proceso de envío: ") + ex.what();
+    const std::string error = "Error inesperado en el proceso de envío: " + texto_fallo(ex);
     linea("❌ " + error);
     ResultadoEnvio r;
     r.message = error;

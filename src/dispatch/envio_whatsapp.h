@@ -18,13 +18,19 @@ namespace vt {
 class DeliveryFacility;
 class Sleeper;
 
-// The send result.
+// The send result. In a run that ended by itself, sent + failed + inciertos
+// is the number of phones given.
 struct ResultadoEnvio {
-  bool success = false;  // every phone usable and every message out
+  bool success = false;  // no phone unusable and no delivery failed
   int64_t sent = 0;      // messages the facility sent
   int64_t failed = 0;    // unusable numbers plus failed deliveries
   std::vector<std::string> errors;     // one text per failure, in order
   std::optional<std::string> message;  // only when the whole send failed at once
+  // Messages whose send key went down without anything confirming that they
+  // left: neither sent nor failed. One text per such message, in order,
+  // naming the number and what was seen.
+  int64_t inciertos = 0;
+  std::vector<std::string> avisos_inciertos;
   // A stop request ended the run early: `sin_intentar` numbers were never
   // tried (a message whose send key had not been pressed when the stop came
   // counts among them).
@@ -32,12 +38,14 @@ struct ResultadoEnvio {
   int64_t sin_intentar = 0;
 };
 
-// Where the run stands; reported before each message and after each outcome.
+// Where the run stands; reported before each message, the moment its send
+// key goes down, and after its outcome.
 struct ProgresoEnvio {
   int64_t posicion = 0;  // k of the number being sent, 1..total; 0 before the first
   int64_t total = 0;     // usable numbers
-  int64_t enviados = 0;
+  int64_t enviados = 0;  // a message counts from the moment its send key goes down
   int64_t fallidos = 0;  // unusable numbers included
+  int64_t inciertos = 0;
   int64_t segundos_restantes = 0;  // by the fixed pacing, a pause already due included;
                                    // failures not foreseen
 };
@@ -70,6 +78,10 @@ struct EntornoEnvio {
   // The phone as stored, the moment its message's send key goes down.
   std::function<void(const std::string& telefono)> enviado;
   std::function<void(const std::string& telefono, const std::string& error)> fallido;
+  // A message already reported through `enviado` (or, from a facility that
+  // did not say when its key went down, not reported at all) came back
+  // uncertain: `motivo` says what was seen.
+  std::function<void(const std::string& telefono, const std::string& motivo)> incierto;
 };
 
 // Sends mensajes[i] to telefonos[i] (a number whose message list is too short

@@ -76,11 +76,14 @@ class EnvioWhatsapp : public ::testing::Test {
     e.fallido = [this](const std::string& t, const std::string& err) {
       failed_phones.push_back(t + " | " + err);
     };
+    e.incierto = [this](const std::string& t, const std::string& motivo) {
+      uncertain_phones.push_back(t + " | " + motivo);
+    };
     return enviar_whatsapp_integrado(telefonos, mensajes, e);
   }
   FakeFacility facility;
   RecordingSleeper sleeper;
-  std::vector<std::string> lines, sent_phones, failed_phones;
+  std::vector<std::string> lines, sent_phones, failed_phones, uncertain_phones;
   std::vector<ProgresoEnvio> progress;
 };
 
@@ -292,18 +295,62 @@ TEST_F(EnvioWhatsapp, ASendKeyPressedIsRecordedAtOnceAndCountsAsSentWhateverFoll
   }
 }
 
-TEST_F(EnvioWhatsapp, ProgressCountsDownTheFixedPacing) {
+TEST_F(EnvioWhatsapp, AnUncertainDeliveryIsNeitherSentNorFailed) {
+  struct Case {
+    const char* name;
+    bool key_noticed;  // the facility said when its send key went down
+  } cases[] = {{"key noticed", true}, {"key not noticed", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    facility = FakeFacility();
+    sleeper = RecordingSleeper();
+    lines.clear();
+    sent_phones.clear();
+    uncertain_phones.clear();
+    progress.clear();
+    facility.answers = {Entrega::enviado(), Entrega::incierto("misma ventana"),
+                        Entrega::enviado()};
+    if (c.key_noticed) facility.after_key = [] {};
+    ResultadoEnvio r = run({"3001234567", "3007654321", "3001112233"}, {"a", "b", "c"});
+
+    EXPECT_TRUE(r.success);  // nothing failed
+    EXPECT_EQ(r.sent, 2);
+    EXPECT_EQ(r.failed, 0);
+    EXPECT_EQ(r.inciertos, 1);
+    EXPECT_EQ(r.avisos_inciertos,
+              std::vector<std::string>{"Incierto con +573007654321: misma ventana"});
+    EXPECT_TRUE(r.errors.empty());
+    // Noted as sent at its key (the record's safety), then taken back as uncertain.
+    EXPECT_EQ(sent_phones.size(), c.key_noticed ? 3u : 2u);
+    EXPECT_EQ(uncertain_phones, std::vector<std::string>{"3007654321 | misma ventana"});
+    // The key went down: the usual pause follows, not the error's.
+    EXPECT_EQ(sleeper.pauses, (std::vector<int>{5, 45, 30, 40, 25, 30}));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "❓ Incierto con +573007654321: misma ventana"),
+              lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "❓ Inciertos: 1"), lines.end());
+    EXPECT_EQ(progress.back().enviados, 2);
+    EXPECT_EQ(progress.back().inciertos, 1);
+  }
+}
+
+TEST_F(EnvioWhatsapp, ProgressCountsDownTheFixedPacingAndCountsAMessageAtItsKey) {
   run({"12", "3001234567", "3007654321"}, {"a", "b", "c"});
   ASSERT_FALSE(progress.empty());
   EXPECT_EQ(progress.front().posicion, 0);
   EXPECT_EQ(progress.front().total, 2);
   EXPECT_EQ(progress.front().fallidos, 1);
   EXPECT_EQ(progress.front().segundos_restantes, 5 + 45 + 10 + 30 + 40 + 8);
-  // Once the first message is out, the pause after it is still to come.
-  const auto after_first = std::find_if(progress.begin(), progress.end(),
-                                        [](const ProgresoEnvio& p) { return p.enviados == 1; });
-  ASSERT_NE(after_first, progress.end());
-  EXPECT_EQ(after_first->segundos_restantes, 30 + 40 + 8);
+  // The first message counts the moment its key goes down, with the close
+  // wait and the pause after it still to come...
+  const auto at_key = std::find_if(progress.begin(), progress.end(),
+                                   [](const ProgresoEnvio& p) { return p.enviados == 1; });
+  ASSERT_NE(at_key, progress.end());
+  EXPECT_EQ(at_key->posicion, 1);
+  EXPECT_EQ(at_key->segundos_restantes, 10 + 30 + 40 + 8);
+  // ...and once its tab is closed, the pause alone.
+  ASSERT_NE(at_key + 1, progress.end());
+  EXPECT_EQ((at_key + 1)->enviados, 1);
+  EXPECT_EQ((at_key + 1)->segundos_restantes, 30 + 40 + 8);
   EXPECT_EQ(progress.back().posicion, 2);
   EXPECT_EQ(progress.back().enviados, 2);
   EXPECT_EQ(progress.back().segundos_restantes, 0);

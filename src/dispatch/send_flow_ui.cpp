@@ -3,17 +3,20 @@
 // delivery worker; then, back on the GUI thread, the result.
 #include "app/retention_fidelity_app.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
 #include "base/text.h"
 #include "campaign/boton_envio.h"
+#include "campaign/limite_mensaje.h"
 #include "campaign/plantillas_mensaje.h"
 #include "campaign/seleccion_campana.h"
 #include "dispatch/franjas_horarias.h"
 #include "dispatch/textos_envio.h"
 #include "platform/console_lines.h"
 #include "platform/registro_envios.h"
+#include "platform/system_error_text.h"
 #include "platform/tk/widgets.h"
 
 namespace vt::app {
@@ -22,6 +25,15 @@ namespace {
 
 const char* const kEnvioEnCurso =
     "Ya hay un envío en curso. Espere a que termine antes de iniciar otro.";
+const char* const kSinClientesConPorcentaje =
+    "Los segmentos con un porcentaje mayor que 0 no tienen clientes: este envío no tiene "
+    "destinatarios.";
+const char* const kPreguntaNombre =
+    "El mensaje contiene [Nombre] pero la personalización está desactivada: sus clientes "
+    "recibirían «[Nombre]» tal cual, en lugar de su nombre.\n\n"
+    "¿Desea activar la personalización?\n\n"
+    "Sí: se marca «Personalizar mensaje con nombre del cliente» y cada mensaje lleva el nombre "
+    "de su cliente.\nNo: vuelve sin enviar nada, para que corrija el mensaje.";
 
 // Clears a flag when the scope ends, however it ends.
 class FlagGuard {
@@ -47,7 +59,7 @@ void RetentionFidelityApp::enviar_whatsapp() {
   try {
     run_send_flow();
   } catch (const std::exception& e) {
-    show_message("error", "Error", std::string("Error al enviar: ") + e.what());
+    show_message("error", "Error", "Error al enviar: " + platform::failure_text(e));
   }
 }
 
@@ -68,6 +80,7 @@ void RetentionFidelityApp::run_send_flow() {
     return;
   }
   base = replace_all(base, kPlaceholderEmpresa, var_nombre_empresa->get());
+  if (!confirmar_personalizacion(base)) return;
 
   // 3 and 4. The ticked segments, and their customers within the ranges.
   const std::array<bool, 4> ticks = {var_activos->get(), var_recurrentes->get(),
@@ -110,6 +123,11 @@ void RetentionFidelityApp::run_send_flow() {
         mostrar_ventana_distribucion(total_clientes);
     if (!porcentajes) return;
     finales = aplicar_distribucion(tabla, permitidas.filas, *porcentajes, kMaximoEnvio);
+    if (finales.empty()) {
+      show_message("warning", "Advertencia", kSinClientesConPorcentaje);
+      return;
+    }
+    resumen.distribucion_incompleta = static_cast<int64_t>(finales.size()) < kMaximoEnvio;
   } else {
     finales = std::move(permitidas.filas);
   }
@@ -125,6 +143,7 @@ void RetentionFidelityApp::run_send_flow() {
     clientes.push_back(c);
   }
   resumen.destinatarios = static_cast<int64_t>(telefonos.size());
+  if (!comprobar_longitud_mensajes(mensajes, resumen.personalizacion)) return;
   const std::string texto_informe =
       resumen.personalizacion
           ? "Mensaje personalizado para " + std::to_string(resumen.destinatarios) + " clientes"
@@ -143,6 +162,32 @@ void RetentionFidelityApp::run_send_flow() {
   if (!iniciar_envio(std::move(telefonos), std::move(mensajes), resumen.excluidos)) return;
   resumen.personalizacion = var_personalizar_mensaje->get();
   show_message("info", "Envío iniciado", texto_envio_iniciado(resumen));
+}
+
+bool RetentionFidelityApp::confirmar_personalizacion(const std::string& base) {
+  if (var_personalizar_mensaje->get() || base.find(kPlaceholderNombre) == std::string::npos) {
+    return true;
+  }
+  if (!ask_yes_no("Personalización desactivada", kPreguntaNombre)) return false;
+  var_personalizar_mensaje->set(true);
+  return true;
+}
+
+bool RetentionFidelityApp::comprobar_longitud_mensajes(const std::vector<std::string>& mensajes,
+                                                      bool personalizados) {
+  // Each message travels whole in the chat's address: one longer than the
+  // limit would fail for every recipient, a long pause after each.
+  size_t mas_largo = 0;
+  for (const std::string& m : mensajes) {
+    if (!mensaje_dentro_del_limite(m)) mas_largo = std::max(mas_largo, utf8_length(m));
+  }
+  if (mas_largo == 0) return true;
+  std::string texto = "No se puede enviar este mensaje. " + texto_mensaje_demasiado_largo(mas_largo);
+  if (personalizados) {
+    texto += "\n\nEs el mensaje más largo de este envío, ya con el nombre de su cliente.";
+  }
+  show_message("warning", "Mensaje demasiado largo", texto + "\n\nAcórtelo y vuelva a enviar.");
+  return false;
 }
 
 // ---- The worker ----------------------------------------------------------------
@@ -211,7 +256,6 @@ bool RetentionFidelityApp::iniciar_envio(std::vector<std::string> telefonos,
   tarea.fin = envio->fin;
   tarea.app = this;
   tarea.vida = vida_;
-  envio->worker = std::thread(&RetentionFidelityApp::ejecutar_envio, std::move(tarea));
   envio_ = std::move(envio);
 
   const std::string ruta = envio_->ruta_registro;
@@ -224,6 +268,10 @@ bool RetentionFidelityApp::iniciar_envio(std::vector<std::string> telefonos,
                                        : "📁 Registro de envíos: " + ruta});
   tk::configure(tk, detener_btn, {"-state", "normal", "-text", "⏹️ Detener envío"});
   tk::pack(tk, progreso_envio_frame, {"-fill", "x", "-pady", tk::list({15, 0})});
+  iniciar_temporizador_envio();
+  // Started last: no word of the worker may come before the send is shown
+  // as started.
+  envio_->worker = std::thread(&RetentionFidelityApp::ejecutar_envio, std::move(tarea));
   return true;
 }
 
@@ -256,6 +304,9 @@ void RetentionFidelityApp::ejecutar_envio(TareaEnvio t) {
     entorno.fallido = [&](const std::string& telefono, const std::string& error) {
       if (t.registro) registro_fallido(t.registro->anotar_fallido(telefono, error, t.clock->now()));
     };
+    entorno.incierto = [&](const std::string& telefono, const std::string& motivo) {
+      if (t.registro) registro_fallido(t.registro->anotar_incierto(telefono, motivo, t.clock->now()));
+    };
 
     if (t.registro) t.consola("📁 Registro de envíos: " + t.registro->ruta());
     const ResultadoEnvio resultado = enviar_whatsapp_integrado(t.telefonos, t.mensajes, entorno);
@@ -268,7 +319,7 @@ void RetentionFidelityApp::ejecutar_envio(TareaEnvio t) {
     try {
       throw;
     } catch (const std::exception& e) {
-      error = e.what();
+      error = platform::failure_text(e);
     } catch (...) {
     }
     try {
@@ -285,6 +336,7 @@ void RetentionFidelityApp::ejecutar_envio(TareaEnvio t) {
 
 std::unique_ptr<EnvioEnCurso> RetentionFidelityApp::cerrar_envio() {
   std::unique_ptr<EnvioEnCurso> envio = std::move(envio_);
+  if (envio) parar_temporizador_envio(*envio);
   // The worker has posted its last word: it ends at once.
   if (envio && envio->worker.joinable()) envio->worker.join();
   if (!progreso_envio_frame.empty()) tk.call({"pack", "forget", progreso_envio_frame});
@@ -319,9 +371,10 @@ void RetentionFidelityApp::mostrar_resultado_envio(const ResultadoEnvio& resulta
   } else if (resultado.success) {
     show_message("info", "Éxito",
                  texto_envio_completado(resultado, excluidos, procesados,
-                                        var_personalizar_mensaje->get()));
+                                        var_personalizar_mensaje->get(), ruta_registro));
   } else {
-    show_message("error", "Error en el envío", texto_errores_envio(resultado));
+    show_message("error", "Error en el envío",
+                 texto_errores_envio(resultado, excluidos, procesados, ruta_registro));
   }
 }
 

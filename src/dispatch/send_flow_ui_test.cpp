@@ -108,6 +108,7 @@ TEST_F(SendFlowTest, RestrictedDroppedBeforeTheCapAndNoDistributionAtAHundred) {
   for (const Case& c : cases) {
     build_app(clock_.now());
     load({{S::kActivos, c.customers}});
+    app().var_personalizar_mensaje->set(true);  // the default message names the customer
     for (int i = 0; i < c.restricted; ++i) {
       app().numeros_restringidos.insert(app().df_clientes->rows[2 * i].Telefono);
     }
@@ -143,7 +144,7 @@ TEST_F(SendFlowTest, RestrictedDroppedBeforeTheCapAndNoDistributionAtAHundred) {
 
 TEST_F(SendFlowTest, WithoutPersonalisationOnlyTheCompanyIsReplaced) {
   load({{S::kRecurrentes, 1}});
-  set_message("Hola [Nombre], saludos de [Empresa] y [Empresa]");
+  set_message("Hola, saludos de [Empresa] y [Empresa]");
   app().var_nombre_empresa->set("");
   app().var_ignorar_franja->set(true);
   clock_.set(*DateTime::from_civil(2024, 3, 5, 23, 30));  // no check, no slot line
@@ -154,7 +155,82 @@ TEST_F(SendFlowTest, WithoutPersonalisationOnlyTheCompanyIsReplaced) {
               std::string::npos);
   ASSERT_TRUE(wait_for_result());
   ASSERT_EQ(delivery_.sent().size(), 1u);
-  EXPECT_EQ(delivery_.sent()[0].mensaje, "Hola [Nombre], saludos de  y ");
+  EXPECT_EQ(delivery_.sent()[0].mensaje, "Hola, saludos de  y ");
+}
+
+TEST_F(SendFlowTest, NombreWithoutPersonalisationIsAskedAboutBeforeTheFirstQuestion) {
+  load({{S::kActivos, 2}});
+  set_message("¡Hola [Nombre]!");
+  // No: back to the message, nothing else happens.
+  dialogs_->answer_message("no");
+  press_send();
+  EXPECT_EQ(titles(), std::vector<std::string>{"Personalización desactivada"});
+  const DialogCall question = box("Personalización desactivada");
+  EXPECT_TRUE(question.message().starts_with(
+      "El mensaje contiene [Nombre] pero la personalización está desactivada"))
+      << question.message();
+  EXPECT_EQ(question.icon(), "question");
+  EXPECT_FALSE(app().var_personalizar_mensaje->get());
+  EXPECT_TRUE(windows_titled("📄 Informe de Envío").empty());
+
+  // Yes: personalisation is on for this send, and each customer gets a name.
+  dialogs_->clear();
+  press_send();
+  EXPECT_EQ(titles(), (std::vector<std::string>{"Personalización desactivada", "Confirmar envío",
+                                                "Continuar con envío", "Envío iniciado"}));
+  EXPECT_TRUE(app().var_personalizar_mensaje->get());
+  EXPECT_NE(box("Confirmar envío").message().find("Personalización: Sí\n"), std::string::npos);
+  ASSERT_TRUE(wait_for_result());
+  ASSERT_EQ(delivery_.sent().size(), 2u);
+  EXPECT_EQ(delivery_.sent()[1].mensaje, "¡Hola Cliente1!");
+
+  // Ticked already, or no [Nombre]: no question.
+  for (bool personalise : {true, false}) {
+    dialogs_->clear();
+    app().var_personalizar_mensaje->set(personalise);
+    if (!personalise) set_message("¡Hola!");
+    dialogs_->answer_message("no");
+    press_send();
+    EXPECT_EQ(titles(), std::vector<std::string>{"Confirmar envío"}) << personalise;
+  }
+}
+
+TEST_F(SendFlowTest, AMessageTooLongForOneChatIsRefusedBeforeTheFirstQuestion) {
+  struct Case {
+    const char* why;
+    bool personalise;
+    std::string message;
+    std::string name;
+    std::string text;
+  } cases[] = {
+      {"the message box itself", false, std::string(10001, 'a'), "Ana",
+       "No se puede enviar este mensaje. El mensaje tiene 10.001 caracteres y el máximo es "
+       "10.000.\n\nAcórtelo y vuelva a enviar."},
+      {"a long name takes the message past the limit", true,
+       "[Nombre]" + std::string(9990, 'b'), std::string(20, 'n'),
+       "No se puede enviar este mensaje. El mensaje tiene 10.010 caracteres y el máximo es "
+       "10.000.\n\nEs el mensaje más largo de este envío, ya con el nombre de su cliente.\n\n"
+       "Acórtelo y vuelva a enviar."},
+  };
+  for (const Case& c : cases) {
+    build_app(clock_.now());
+    load_rows({make_cliente("3001234567", "Ana", S::kActivos, 5),
+               make_cliente("3007654321", c.name, S::kActivos, 5)});
+    app().var_personalizar_mensaje->set(c.personalise);
+    set_message(c.message);
+    press_send();
+    EXPECT_EQ(titles(), std::vector<std::string>{"Mensaje demasiado largo"}) << c.why;
+    EXPECT_EQ(box("Mensaje demasiado largo").message(), c.text) << c.why;
+    EXPECT_TRUE(windows_titled("📄 Informe de Envío").empty()) << c.why;
+    EXPECT_TRUE(records().empty()) << c.why;
+  }
+  // At the limit exactly, the send goes ahead.
+  build_app(clock_.now());
+  load({{S::kActivos, 1}});
+  set_message(std::string(10000, 'c'));
+  dialogs_->answer_message("no");
+  press_send();
+  EXPECT_EQ(titles(), std::vector<std::string>{"Confirmar envío"});
 }
 
 TEST_F(SendFlowTest, OutsideTheSlotsTheWarningWindowCanStopTheSend) {
@@ -172,6 +248,7 @@ TEST_F(SendFlowTest, OutsideTheSlotsTheWarningWindowCanStopTheSend) {
 
 TEST_F(SendFlowTest, NoToTheSecondQuestionKeepsTheReportAndSendsNothing) {
   load({{S::kActivos, 2}});
+  app().var_personalizar_mensaje->set(true);
   dialogs_->answer_message("yes");
   dialogs_->answer_message("no");
   press_send();
@@ -184,13 +261,17 @@ TEST_F(SendFlowTest, NoToTheSecondQuestionKeepsTheReportAndSendsNothing) {
 }
 
 TEST_F(SendFlowTest, FailuresEndInTheErrorBox) {
-  // One message failing: counts but no message, so "Error desconocido".
+  // One message failing: the counts and the error, and where the rest is.
   load({{S::kActivos, 2}});
   delivery_.fail_next("la ventana enfocada es \"Correo\"");
   press_send();
   ASSERT_TRUE(wait_for_result());
   EXPECT_EQ(box("Error en el envío").message(),
-            "Se encontraron errores durante el envío:\n\nError desconocido");
+            "Se encontraron errores durante el envío:\n\n📊 Estadísticas:\n• Enviados: 1\n"
+            "• Fallidos: 1\n• Restringidos excluidos: 0\n• Total procesados: 2\n\n"
+            "❌ Primeros errores:\n• Error con +573000000000: la ventana enfocada es \"Correo\"\n\n"
+            "📁 Registro de envíos:\n" +
+                records().at(0));
   EXPECT_EQ(box("Error en el envío").icon(), "error");
   EXPECT_EQ(record_phones(records().at(0)), std::vector<std::string>{"3000000001"});
 
@@ -229,17 +310,40 @@ TEST_F(SendFlowTest, OneSendAtATime) {
   ASSERT_TRUE(wait_for_result());
 }
 
+TEST_F(SendFlowTest, AMessageCountsAtItsKeyAndTheTimeLeftMovesEverySecond) {
+  load({{S::kActivos, 3}});
+  hold_at_pause_ = 3;  // start, wait, then the close wait of the first message
+  press_send();
+  ASSERT_TRUE(pump_until([this] { return sleeper() && sleeper()->holding(); }));
+  // Sent as soon as its Enter went down, the close wait still to come.
+  const std::string at_key =
+      "📤 Enviando 1 de 3  ·  ✅ Enviados: 1  ·  ❌ Fallidos: 0  ·  ⏱️ Tiempo restante: "
+      "2 min 28 s";
+  ASSERT_TRUE(pump_until([&] { return text_of(app().progreso_envio_label) == at_key; }))
+      << text_of(app().progreso_envio_label);
+  const std::string bar = app().progreso_envio_bar;
+  const double value = std::stod(tk::cget(*tk_, bar, "-value"));
+  // No word from the worker for 7 s: the panel counts down by itself.
+  clock_.set(DateTime::from_seconds(clock_.now().seconds() + 7));
+  ASSERT_TRUE(pump_until([&] {
+    return text_of(app().progreso_envio_label).ends_with("Tiempo restante: 2 min 21 s");
+  })) << text_of(app().progreso_envio_label);
+  EXPECT_DOUBLE_EQ(std::stod(tk::cget(*tk_, bar, "-value")), value + 7);
+  tk_->call({app().detener_btn, "invoke"});
+  ASSERT_TRUE(wait_for_result());
+  EXPECT_EQ(delivery_.sent().size(), 1u);
+}
+
 TEST_F(SendFlowTest, StopEndsTheSendWithoutAnotherKey) {
   load({{S::kActivos, 3}});
   hold_at_pause_ = 4;  // start, wait and close of the first, then the pause after it
   press_send();
   ASSERT_TRUE(pump_until([this] { return sleeper() && sleeper()->holding(); }));
-  ASSERT_TRUE(pump_until([this] {
-    return text_of(app().progreso_envio_label).find("✅ Enviados: 1") != std::string::npos;
-  }));
-  EXPECT_EQ(text_of(app().progreso_envio_label),
-            "📤 Enviando 1 de 3  ·  ✅ Enviados: 1  ·  ❌ Fallidos: 0  ·  ⏱️ Tiempo restante: "
-            "2 min 18 s");
+  const std::string after_close =
+      "📤 Enviando 1 de 3  ·  ✅ Enviados: 1  ·  ❌ Fallidos: 0  ·  ⏱️ Tiempo restante: "
+      "2 min 18 s";
+  ASSERT_TRUE(pump_until([&] { return text_of(app().progreso_envio_label) == after_close; }))
+      << text_of(app().progreso_envio_label);
   tk_->call({app().detener_btn, "invoke"});
   EXPECT_EQ(text_of(app().progreso_envio_label), "⏹️ Deteniendo el envío...");
   // The held pause only ends by the stop.
@@ -247,7 +351,7 @@ TEST_F(SendFlowTest, StopEndsTheSendWithoutAnotherKey) {
   const DialogCall result = box("Envío detenido");
   EXPECT_EQ(result.message(),
             "⏹️ Envío detenido\n\n📊 Estadísticas:\n• Enviados: 1\n• Fallidos: 0\n"
-            "• Sin intentar: 2\n• Restringidos excluidos: 0\n• Total procesados: 3\n\n"
+            "• Sin intentar: 2\n• Restringidos excluidos: 0\n• Total procesados: 1 de 3\n\n"
             "📁 Registro de envíos:\n" +
                 records().at(0) +
                 "\n\nCárguelo como números restringidos para no repetir los mensajes ya "
@@ -255,6 +359,54 @@ TEST_F(SendFlowTest, StopEndsTheSendWithoutAnotherKey) {
   EXPECT_EQ(delivery_.sent().size(), 1u);
   EXPECT_EQ(record_phones(records().at(0)), std::vector<std::string>{"3000000000"});
   EXPECT_FALSE(progress_shown());
+}
+
+TEST_F(SendFlowTest, AnUncertainMessageIsCountedAndRecordedApart) {
+  load({{S::kActivos, 3}});
+  app().var_personalizar_mensaje->set(true);
+  delivery_.doubt_next("no se pudo comprobar que Intro llegara al chat");
+  hold_at_pause_ = 5;  // the second message's wait: the first is settled
+  press_send();
+  ASSERT_TRUE(pump_until([this] { return sleeper() && sleeper()->holding(); }));
+  ASSERT_TRUE(pump_until([&] {
+    return text_of(app().progreso_envio_label).find("❓ Inciertos: 1") != std::string::npos;
+  })) << text_of(app().progreso_envio_label);
+  EXPECT_TRUE(text_of(app().progreso_envio_label)
+                  .starts_with("📤 Enviando 1 de 3  ·  ✅ Enviados: 0  ·  ❌ Fallidos: 0  ·  "
+                               "❓ Inciertos: 1  ·  "))
+      << text_of(app().progreso_envio_label);
+  tk_->call({app().detener_btn, "invoke"});  // before the second message's key
+  ASSERT_TRUE(wait_for_result());
+  const std::string result = box("Envío detenido").message();
+  EXPECT_NE(result.find("• Enviados: 0\n• Fallidos: 0\n• Inciertos: 1\n• Sin intentar: 2\n"),
+            std::string::npos)
+      << result;
+  EXPECT_NE(result.find("• Incierto con +573000000000: no se pudo comprobar que Intro llegara "
+                        "al chat"),
+            std::string::npos)
+      << result;
+  // Not among the sent, but in a sheet of its own.
+  const std::string record = records().at(0);
+  EXPECT_EQ(record_phones(record), std::vector<std::string>{});
+  const Result<platform::testing::CapturedSheet> doubts =
+      platform::testing::read_captured_sheet(record, "Inciertos");
+  ASSERT_TRUE(doubts.ok()) << doubts.error().message;
+  ASSERT_EQ(doubts->rows.size(), 1u);
+  EXPECT_EQ(doubts->text(0, 0), "3000000000");
+  EXPECT_EQ(doubts->text(0, 1), "no se pudo comprobar que Intro llegara al chat");
+
+  // A send that ends by itself names them in its success box.
+  hold_at_pause_.reset();
+  build_app(clock_.now());
+  load({{S::kActivos, 2}});
+  app().var_personalizar_mensaje->set(true);
+  delivery_.doubt_next("misma ventana");
+  press_send();
+  ASSERT_TRUE(wait_for_result());
+  const std::string done = box("Éxito").message();
+  EXPECT_NE(done.find("• Enviados: 1\n• Fallidos: 0\n• Inciertos: 1\n"), std::string::npos)
+      << done;
+  EXPECT_NE(done.find("\n\n❓ Mensajes inciertos: "), std::string::npos) << done;
 }
 
 TEST_F(SendFlowTest, ARecordThatCannotBeWrittenStopsTheSend) {

@@ -1,11 +1,21 @@
 // The progress of a send in the campaign card, and its stop button: shown
-// from the start of the worker until the result, updated at every message.
+// from the start of the worker until the result, updated at every report of
+// the worker and, for the time left and the bar, every second between them.
 #include "app/retention_fidelity_app.h"
+
+#include <algorithm>
 
 #include "dispatch/textos_envio.h"
 #include "platform/tk/widgets.h"
 
 namespace vt::app {
+
+namespace {
+
+// The panel's time left and bar move once a second.
+constexpr int kTicMilisegundos = 1000;
+
+}  // namespace
 
 void RetentionFidelityApp::build_send_progress(const std::string& card) {
   // Built hidden; the send packs it under the action row and forgets it again.
@@ -36,10 +46,42 @@ void RetentionFidelityApp::build_send_progress(const std::string& card) {
 void RetentionFidelityApp::mostrar_progreso_envio(const ProgresoEnvio& progreso) {
   if (!envio_ || envio_->detencion_pedida) return;
   if (envio_->segundos_totales == 0) envio_->segundos_totales = progreso.segundos_restantes;
+  envio_->progreso = progreso;
+  envio_->fin_previsto =
+      DateTime::from_seconds(services.clock->now().seconds() + progreso.segundos_restantes);
+  pintar_progreso_envio(progreso.segundos_restantes);
+}
+
+void RetentionFidelityApp::actualizar_tiempo_envio() {
+  if (!envio_ || envio_->detencion_pedida || !envio_->progreso) return;
+  const int64_t restante = envio_->fin_previsto.seconds() - services.clock->now().seconds();
+  pintar_progreso_envio(std::max<int64_t>(restante, 0));
+}
+
+void RetentionFidelityApp::pintar_progreso_envio(int64_t segundos_restantes) {
+  ProgresoEnvio shown = *envio_->progreso;
+  shown.segundos_restantes = segundos_restantes;
   const int64_t total = std::max<int64_t>(envio_->segundos_totales, 1);
-  tk::configure(tk, progreso_envio_label, {"-text", texto_progreso_envio(progreso)});
+  tk::configure(tk, progreso_envio_label, {"-text", texto_progreso_envio(shown)});
   tk::configure(tk, progreso_envio_bar,
-                {"-maximum", total, "-value", total - std::min(total, progreso.segundos_restantes)});
+                {"-maximum", total, "-value", total - std::min(total, segundos_restantes)});
+}
+
+void RetentionFidelityApp::iniciar_temporizador_envio() {
+  envio_->temporizador = tk.create_callback([this] {
+    if (!envio_) return;
+    envio_->tic_pendiente.clear();
+    actualizar_tiempo_envio();
+    envio_->tic_pendiente = tk.call({"after", kTicMilisegundos, envio_->temporizador});
+  });
+  envio_->tic_pendiente = tk.call({"after", kTicMilisegundos, envio_->temporizador});
+}
+
+void RetentionFidelityApp::parar_temporizador_envio(EnvioEnCurso& envio) {
+  if (!envio.tic_pendiente.empty()) tk.try_call({"after", "cancel", envio.tic_pendiente});
+  if (!envio.temporizador.empty()) tk.delete_command(envio.temporizador);
+  envio.tic_pendiente.clear();
+  envio.temporizador.clear();
 }
 
 void RetentionFidelityApp::detener_envio() {

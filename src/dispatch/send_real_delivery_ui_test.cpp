@@ -155,8 +155,14 @@ TEST_F(RealDeliverySendTest, AWindowThatTakesTheFocusGetsNoKeyAndOnlyItsMessageF
   press_send();
   ASSERT_TRUE(wait_for_send());
 
-  EXPECT_EQ(box("Error en el envío").message(),
-            "Se encontraron errores durante el envío:\n\nError desconocido");
+  EXPECT_NE(box("Error en el envío")
+                .message()
+                .find("• Enviados: 2\n• Fallidos: 1\n• Restringidos excluidos: 0\n"
+                      "• Total procesados: 3\n\n❌ Primeros errores:\n• Error con +573000000001: "
+                      "la ventana activa es \"Documento sin título\", no WhatsApp Web: no se "
+                      "pulsó ninguna tecla\n\n📁 Registro de envíos:\n"),
+            std::string::npos)
+      << box("Error en el envío").message();
   EXPECT_EQ(document_->keys_before_marker(), Texts{});
   ASSERT_TRUE(stand_in_.wait_for("closed", 2));
   const std::vector<StandInWindow> chats = windows();

@@ -22,9 +22,44 @@ std::string unir(const std::vector<std::string>& partes, const std::string& sepa
 const std::string kSesionInfo = "✅ Sesión verificada\n";
 const std::string kVerificada = "SÍ";
 
+// A result box lists this many errors or uncertain messages; the record has all.
+constexpr size_t kDetallesMostrados = 3;
+
+std::string linea_inciertos(const ResultadoEnvio& r) {
+  return r.inciertos > 0 ? "\n• Inciertos: " + n(r.inciertos) : std::string();
+}
+
 std::string estadisticas_parciales(const ResultadoEnvio& r) {
   return "📊 Estadísticas:\n• Enviados: " + n(r.sent) + "\n• Fallidos: " + n(r.failed) +
-         "\n• Sin intentar: " + n(r.sin_intentar);
+         linea_inciertos(r) + "\n• Sin intentar: " + n(r.sin_intentar);
+}
+
+// The first few of `textos` as bullet lines, and how many more there are.
+std::string primeros(const std::vector<std::string>& textos) {
+  std::string out;
+  for (size_t i = 0; i < textos.size() && i < kDetallesMostrados; ++i) out += "\n• " + textos[i];
+  if (textos.size() > kDetallesMostrados) {
+    out += "\n• … y " + n(static_cast<int64_t>(textos.size() - kDetallesMostrados)) + " más";
+  }
+  return out;
+}
+
+// The paragraph on the uncertain messages; empty when there are none.
+std::string parrafo_inciertos(const ResultadoEnvio& r) {
+  if (r.inciertos == 0) return {};
+  return "\n\n❓ Mensajes inciertos: se pulsó Intro, pero nada confirmó que salieran. Revise "
+         "esos chats en WhatsApp antes de volver a escribirles:" +
+         primeros(r.avisos_inciertos);
+}
+
+std::string parrafo_registro(const std::string& ruta_registro) {
+  return ruta_registro.empty() ? std::string() : "\n\n📁 Registro de envíos:\n" + ruta_registro;
+}
+
+std::string distribucion_incompleta(const ResumenEnvio& r) {
+  if (!r.distribucion_incompleta) return {};
+  return " (solo " + n(r.destinatarios) +
+         " de 100: los segmentos con 0% no reciben mensajes y los demás no tienen más clientes)";
 }
 
 }  // namespace
@@ -40,7 +75,7 @@ std::string texto_confirmar_envio(const ResumenEnvio& r) {
          kSesionInfo + r.franja_info + "Segmentos seleccionados: " + unir(r.segmentos, ", ") +
          "\nNúmeros restringidos excluidos: " + n(r.excluidos) +
          "\nPersonalización: " + si_no(r.personalizacion) +
-         "\nDistribución aplicada: " + si_no(r.distribucion) +
+         "\nDistribución aplicada: " + si_no(r.distribucion) + distribucion_incompleta(r) +
          "\nLímite máximo: 100 clientes\n\nIMPORTANTE: WhatsApp Web debe estar abierto y activo.";
 }
 
@@ -59,25 +94,39 @@ std::string texto_envio_iniciado(const ResumenEnvio& r) {
 }
 
 std::string texto_envio_completado(const ResultadoEnvio& r, int64_t excluidos,
-                                   int64_t procesados, bool personalizacion) {
-  return "✅ Envío completado exitosamente\n\n📊 Estadísticas:\n• Enviados: " + n(r.sent) +
-         "\n• Fallidos: " + n(r.failed) + "\n• Restringidos excluidos: " + n(excluidos) +
-         "\n• Total procesados: " + n(procesados) + "\n• Personalización: " +
-         si_no(personalizacion) + "\n• Sesión verificada: " + kVerificada;
+                                   int64_t procesados, bool personalizacion,
+                                   const std::string& ruta_registro) {
+  std::string text = "✅ Envío completado exitosamente\n\n📊 Estadísticas:\n• Enviados: " +
+                     n(r.sent) + "\n• Fallidos: " + n(r.failed) + linea_inciertos(r) +
+                     "\n• Restringidos excluidos: " + n(excluidos) +
+                     "\n• Total procesados: " + n(procesados) + "\n• Personalización: " +
+                     si_no(personalizacion) + "\n• Sesión verificada: " + kVerificada;
+  if (r.inciertos > 0) text += parrafo_inciertos(r) + parrafo_registro(ruta_registro);
+  return text;
 }
 
-std::string texto_errores_envio(const ResultadoEnvio& r) {
-  return "Se encontraron errores durante el envío:\n\n" +
-         (r.message ? *r.message : std::string("Error desconocido"));
+std::string texto_errores_envio(const ResultadoEnvio& r, int64_t excluidos, int64_t procesados,
+                                const std::string& ruta_registro) {
+  const std::string inicio = "Se encontraron errores durante el envío:\n\n";
+  if (r.message) return inicio + *r.message;
+  if (r.errors.empty() && r.inciertos == 0) return inicio + "Error desconocido";
+  std::string text = inicio + "📊 Estadísticas:\n• Enviados: " + n(r.sent) +
+                     "\n• Fallidos: " + n(r.failed) + linea_inciertos(r) +
+                     "\n• Restringidos excluidos: " + n(excluidos) +
+                     "\n• Total procesados: " + n(procesados);
+  if (!r.errors.empty()) text += "\n\n❌ Primeros errores:" + primeros(r.errors);
+  return text + parrafo_inciertos(r) + parrafo_registro(ruta_registro);
 }
 
 std::string texto_envio_detenido(const ResultadoEnvio& r, int64_t excluidos, int64_t procesados,
                                  const std::string& ruta_registro) {
+  // Processed: the messages tried before the stop, out of those handed over.
   std::string text = "⏹️ Envío detenido\n\n" + estadisticas_parciales(r) +
                      "\n• Restringidos excluidos: " + n(excluidos) +
-                     "\n• Total procesados: " + n(procesados);
+                     "\n• Total procesados: " + n(r.sent + r.failed + r.inciertos) + " de " +
+                     n(procesados) + parrafo_inciertos(r);
   if (!ruta_registro.empty()) {
-    text += "\n\n📁 Registro de envíos:\n" + ruta_registro +
+    text += parrafo_registro(ruta_registro) +
             "\n\nCárguelo como números restringidos para no repetir los mensajes ya enviados.";
   }
   return text;
@@ -103,8 +152,10 @@ std::string texto_progreso_envio(const ProgresoEnvio& p) {
   if (p.posicion == 0) {
     return "⏳ Preparando el envío de " + n(p.total) + " mensajes  ·  " + restante;
   }
-  return "📤 Enviando " + n(p.posicion) + " de " + n(p.total) + "  ·  ✅ Enviados: " +
-         n(p.enviados) + "  ·  ❌ Fallidos: " + n(p.fallidos) + "  ·  " + restante;
+  std::string text = "📤 Enviando " + n(p.posicion) + " de " + n(p.total) + "  ·  ✅ Enviados: " +
+                     n(p.enviados) + "  ·  ❌ Fallidos: " + n(p.fallidos) + "  ·  ";
+  if (p.inciertos > 0) text += "❓ Inciertos: " + n(p.inciertos) + "  ·  ";
+  return text + restante;
 }
 
 std::string formatear_duracion(int64_t segundos) {

@@ -24,6 +24,9 @@ struct ResumenEnvio {
   int64_t excluidos = 0;               // restricted customers dropped
   bool personalizacion = false;
   bool distribucion = false;  // more than 100 customers remained
+  // The distribution's shares left places empty: the segments given 0% get
+  // none and the others had no more customers, so fewer than 100 go.
+  bool distribucion_incompleta = false;
 };
 
 // "¿Está seguro de enviar mensajes a {n} clientes?..." (title "Confirmar envío").
@@ -33,15 +36,23 @@ std::string texto_continuar_envio(const ResumenEnvio& r);
 // "Iniciando envío a {n} clientes..." (title "Envío iniciado").
 std::string texto_envio_iniciado(const ResumenEnvio& r);
 
+// The result boxes. `procesados` is the number of phones handed to the
+// worker; `ruta_registro` the send's record, empty when it has none. Each
+// names the uncertain messages, when there are any (the first few, the rest
+// left to the record).
+//
 // "✅ Envío completado exitosamente..." (title "Éxito"): counts of a result
 // whose `success` is true.
 std::string texto_envio_completado(const ResultadoEnvio& r, int64_t excluidos,
-                                   int64_t procesados, bool personalizacion);
-// "Se encontraron errores durante el envío:..." (title "Error en el envío"),
-// with the result's message or "Error desconocido".
-std::string texto_errores_envio(const ResultadoEnvio& r);
-// The counts of a send the user stopped (title "Envío detenido"), and where
-// its record is, when it has one.
+                                   int64_t procesados, bool personalizacion,
+                                   const std::string& ruta_registro = {});
+// "Se encontraron errores durante el envío:..." (title "Error en el envío"):
+// the result's message when the whole send failed at once; otherwise the
+// counts and the first errors.
+std::string texto_errores_envio(const ResultadoEnvio& r, int64_t excluidos, int64_t procesados,
+                                const std::string& ruta_registro);
+// The counts of a send the user stopped (title "Envío detenido"): what was
+// processed out of `procesados`, and where its record is, when it has one.
 std::string texto_envio_detenido(const ResultadoEnvio& r, int64_t excluidos, int64_t procesados,
                                  const std::string& ruta_registro);
 // Why a send stopped by itself: its record could not be written. Names the

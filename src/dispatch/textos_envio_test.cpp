@@ -11,19 +11,59 @@ TEST(TextosEnvio, SlotLineOfTheConfirmation) {
   EXPECT_EQ(texto_franja_info(true, {"Tarde", true, {}}), "");
 }
 
-TEST(TextosEnvio, ErrorBoxFallsBackToUnknownError) {
-  ResultadoEnvio individual;
-  individual.failed = 1;
-  individual.errors = {"Error con +573001234567: sin foco"};
-  EXPECT_EQ(texto_errores_envio(individual),
-            "Se encontraron errores durante el envío:\n\nError desconocido");
+TEST(TextosEnvio, ErrorBoxGivesTheCountsAndTheFirstErrors) {
+  ResultadoEnvio r;
+  r.sent = 2;
+  r.failed = 5;
+  for (int i = 1; i <= 5; ++i) {
+    r.errors.push_back("Error con +57300000000" + std::to_string(i) + ": sin foco");
+  }
+  EXPECT_EQ(texto_errores_envio(r, 1, 7, "/datos/envio.xlsx"),
+            "Se encontraron errores durante el envío:\n\n📊 Estadísticas:\n• Enviados: 2\n"
+            "• Fallidos: 5\n• Restringidos excluidos: 1\n• Total procesados: 7\n\n"
+            "❌ Primeros errores:\n• Error con +573000000001: sin foco\n"
+            "• Error con +573000000002: sin foco\n• Error con +573000000003: sin foco\n"
+            "• … y 2 más\n\n📁 Registro de envíos:\n/datos/envio.xlsx");
+  // The uncertain ones get their own paragraph and count.
+  r.inciertos = 1;
+  r.avisos_inciertos = {"Incierto con +573000000009: misma ventana"};
+  const std::string with_doubt = texto_errores_envio(r, 1, 8, "");
+  EXPECT_NE(with_doubt.find("• Fallidos: 5\n• Inciertos: 1\n"), std::string::npos) << with_doubt;
+  EXPECT_TRUE(with_doubt.ends_with(
+      "\n\n❓ Mensajes inciertos: se pulsó Intro, pero nada confirmó que salieran. Revise esos "
+      "chats en WhatsApp antes de volver a escribirles:\n• Incierto con +573000000009: misma "
+      "ventana"))
+      << with_doubt;
+  // A send that failed as a whole says only why.
   ResultadoEnvio whole;
   whole.message = "Error inesperado en el proceso de envío: x";
-  EXPECT_EQ(texto_errores_envio(whole),
+  whole.failed = 3;
+  whole.errors = {*whole.message};
+  EXPECT_EQ(texto_errores_envio(whole, 0, 3, "/datos/envio.xlsx"),
             "Se encontraron errores durante el envío:\n\nError inesperado en el proceso de envío: x");
 }
 
-TEST(TextosEnvio, StoppedSendNamesItsRecordOnlyWhenThereIsOne) {
+TEST(TextosEnvio, SuccessBoxNamesUncertainMessagesOnlyWhenThereAreAny) {
+  ResultadoEnvio r;
+  r.success = true;
+  r.sent = 3;
+  const std::string plain =
+      "✅ Envío completado exitosamente\n\n📊 Estadísticas:\n• Enviados: 3\n• Fallidos: 0\n"
+      "• Restringidos excluidos: 0\n• Total procesados: 3\n• Personalización: No\n"
+      "• Sesión verificada: SÍ";
+  EXPECT_EQ(texto_envio_completado(r, 0, 3, false, "/datos/envio.xlsx"), plain);
+  r.inciertos = 1;
+  r.avisos_inciertos = {"Incierto con +573000000003: misma ventana"};
+  EXPECT_EQ(texto_envio_completado(r, 0, 4, false, "/datos/envio.xlsx"),
+            "✅ Envío completado exitosamente\n\n📊 Estadísticas:\n• Enviados: 3\n• Fallidos: 0\n"
+            "• Inciertos: 1\n• Restringidos excluidos: 0\n• Total procesados: 4\n"
+            "• Personalización: No\n• Sesión verificada: SÍ\n\n❓ Mensajes inciertos: se pulsó "
+            "Intro, pero nada confirmó que salieran. Revise esos chats en WhatsApp antes de volver "
+            "a escribirles:\n• Incierto con +573000000003: misma ventana\n\n📁 Registro de "
+            "envíos:\n/datos/envio.xlsx");
+}
+
+TEST(TextosEnvio, StoppedSendCountsWhatWasProcessedOfWhatWasHandedOver) {
   ResultadoEnvio r;
   r.sent = 3;
   r.failed = 1;
@@ -31,18 +71,47 @@ TEST(TextosEnvio, StoppedSendNamesItsRecordOnlyWhenThereIsOne) {
   r.sin_intentar = 6;
   EXPECT_EQ(texto_envio_detenido(r, 2, 10, "/datos/envio_20240305_100000.xlsx"),
             "⏹️ Envío detenido\n\n📊 Estadísticas:\n• Enviados: 3\n• Fallidos: 1\n"
-            "• Sin intentar: 6\n• Restringidos excluidos: 2\n• Total procesados: 10\n\n"
+            "• Sin intentar: 6\n• Restringidos excluidos: 2\n• Total procesados: 4 de 10\n\n"
             "📁 Registro de envíos:\n/datos/envio_20240305_100000.xlsx\n\n"
             "Cárguelo como números restringidos para no repetir los mensajes ya enviados.");
   EXPECT_EQ(texto_envio_detenido(r, 2, 10, "").find("Registro"), std::string::npos);
+  // Stopped during the start pause: nothing processed yet.
+  ResultadoEnvio early;
+  early.detenido = true;
+  early.sin_intentar = 2;
+  EXPECT_NE(texto_envio_detenido(early, 0, 2, "").find("• Sin intentar: 2\n"
+                                                       "• Restringidos excluidos: 0\n"
+                                                       "• Total procesados: 0 de 2"),
+            std::string::npos);
+}
+
+TEST(TextosEnvio, FirstConfirmationSaysWhyADistributedSendIsSmaller) {
+  ResumenEnvio r;
+  r.destinatarios = 10;
+  r.segmentos = {"Activos", "Recurrentes", "Inactivos", "Premium"};
+  r.distribucion = true;
+  r.distribucion_incompleta = true;
+  const std::string q1 = texto_confirmar_envio(r);
+  EXPECT_TRUE(q1.starts_with("¿Está seguro de enviar mensajes a 10 clientes?")) << q1;
+  EXPECT_NE(q1.find("\nDistribución aplicada: Sí (solo 10 de 100: los segmentos con 0% no "
+                    "reciben mensajes y los demás no tienen más clientes)\nLímite máximo: 100 "
+                    "clientes"),
+            std::string::npos)
+      << q1;
+  r.distribucion_incompleta = false;
+  EXPECT_NE(texto_confirmar_envio(r).find("\nDistribución aplicada: Sí\nLímite"),
+            std::string::npos);
 }
 
 TEST(TextosEnvio, ProgressLine) {
-  EXPECT_EQ(texto_progreso_envio({0, 100, 0, 0, 5533}),
+  EXPECT_EQ(texto_progreso_envio({0, 100, 0, 0, 0, 5533}),
             "⏳ Preparando el envío de 100 mensajes  ·  ⏱️ Tiempo restante: 1 h 32 min");
-  EXPECT_EQ(texto_progreso_envio({3, 100, 2, 1, 125}),
+  EXPECT_EQ(texto_progreso_envio({3, 100, 2, 1, 0, 125}),
             "📤 Enviando 3 de 100  ·  ✅ Enviados: 2  ·  ❌ Fallidos: 1  ·  ⏱️ Tiempo restante: "
             "2 min 05 s");
+  EXPECT_EQ(texto_progreso_envio({4, 100, 2, 1, 1, 125}),
+            "📤 Enviando 4 de 100  ·  ✅ Enviados: 2  ·  ❌ Fallidos: 1  ·  ❓ Inciertos: 1  ·  "
+            "⏱️ Tiempo restante: 2 min 05 s");
 }
 
 TEST(TextosEnvio, Durations) {

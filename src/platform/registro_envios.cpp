@@ -1,9 +1,12 @@
 #include "platform/registro_envios.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
+#include "platform/system_error_text.h"
 #include "platform/workbook.h"
 
 namespace vt::platform {
@@ -28,7 +31,8 @@ Result<RegistroEnvios> RegistroEnvios::crear(const std::string& carpeta, DateTim
   std::error_code error;
   std::filesystem::create_directories(carpeta, error);
   if (error) {
-    return make_error("no se pudo crear la carpeta " + carpeta + ": " + error.message());
+    return make_error("no se pudo crear la carpeta " + carpeta + ": " +
+                      system_error_text(error.value()));
   }
   const std::string base = "envio_" + inicio.format("%Y%m%d_%H%M%S");
   std::filesystem::path ruta = std::filesystem::path(carpeta) / (base + ".xlsx");
@@ -52,12 +56,24 @@ Status RegistroEnvios::anotar_fallido(const std::string& telefono, const std::st
   return escribir();
 }
 
+Status RegistroEnvios::anotar_incierto(const std::string& telefono, const std::string& motivo,
+                                       DateTime hora) {
+  // The latest row of that phone: the one noted at its send key.
+  const auto anotado = std::find_if(enviados_.rbegin(), enviados_.rend(),
+                                    [&](const Fila& f) { return f.telefono == telefono; });
+  if (anotado != enviados_.rend()) enviados_.erase(std::next(anotado).base());
+  inciertos_.push_back({telefono, motivo, hora});
+  return escribir();
+}
+
 Status RegistroEnvios::escribir() const {
   SheetData enviados{"Enviados", {"Telefono", "Hora"}, {}};
   for (const Fila& f : enviados_) enviados.rows.push_back({f.telefono, f.hora});
   SheetData fallidos{"Fallidos", {"Telefono", "Error", "Hora"}, {}};
   for (const Fila& f : fallidos_) fallidos.rows.push_back({f.telefono, f.error, f.hora});
-  Status escrito = write_workbook(ruta_, {enviados, fallidos});
+  SheetData inciertos{"Inciertos", {"Telefono", "Motivo", "Hora"}, {}};
+  for (const Fila& f : inciertos_) inciertos.rows.push_back({f.telefono, f.error, f.hora});
+  Status escrito = write_workbook(ruta_, {enviados, fallidos, inciertos});
   if (!escrito) {
     return make_error("no se pudo guardar el registro de envíos " + ruta_ + ": " +
                       escrito.error().message);

@@ -1,7 +1,9 @@
 // The record of one send, kept on disk as the send goes: a workbook whose
-// first sheet lists every message that went out (column "Telefono", the
-// phone as stored) and whose second sheet lists the failed numbers with their
-// errors. It is rewritten in full, atomically, after every message, so a
+// first sheet, "Enviados", lists every message that went out (column
+// "Telefono", the phone as stored), whose second, "Fallidos", lists the
+// failed numbers with their errors, and whose third, "Inciertos", lists the
+// messages whose send key went down without anything confirming that they
+// left, with what was seen. It is rewritten in full, atomically, after every message, so a
 // crash, a stop or a closed window never loses what was sent, and loading it
 // as restricted numbers keeps the customers already reached out of the next
 // send.
@@ -35,6 +37,10 @@ class RegistroEnvios {
   // still holds every earlier row, and the row stays for the next rewrite.
   Status anotar_enviado(const std::string& telefono, DateTime hora);
   Status anotar_fallido(const std::string& telefono, const std::string& error, DateTime hora);
+  // The message to `telefono` came back uncertain: its row joins
+  // "Inciertos", and leaves "Enviados" if it was noted there when its send
+  // key went down.
+  Status anotar_incierto(const std::string& telefono, const std::string& motivo, DateTime hora);
 
  private:
   explicit RegistroEnvios(std::string ruta) : ruta_(std::move(ruta)) {}
@@ -48,6 +54,7 @@ class RegistroEnvios {
   std::string ruta_;
   std::vector<Fila> enviados_;
   std::vector<Fila> fallidos_;
+  std::vector<Fila> inciertos_;
 };
 
 }  // namespace vt::platform

@@ -42,6 +42,45 @@ TEST(RegistroEnvios, EverySentMessageIsOnDiskAtOnce) {
   EXPECT_EQ(sheet.text(1, 0), "+15551234567");
 }
 
+TEST(RegistroEnvios, AnUncertainMessageMovesFromSentToItsOwnSheet) {
+  TempDir dir;
+  Result<RegistroEnvios> registro = RegistroEnvios::crear(dir.path().string(), at(9, 0, 0));
+  ASSERT_TRUE(registro.ok());
+  // The second phone is noted as sent at its send key, then comes back uncertain.
+  ASSERT_TRUE(registro->anotar_enviado("3001234567", at(9, 1, 0)).ok());
+  ASSERT_TRUE(registro->anotar_enviado("3007654321", at(9, 2, 0)).ok());
+  ASSERT_TRUE(registro->anotar_incierto("3007654321", "misma ventana", at(9, 2, 5)).ok());
+  // A facility that never said its key went down: nothing to take back.
+  ASSERT_TRUE(registro->anotar_incierto("3001112233", "sin confirmación", at(9, 3, 0)).ok());
+  ASSERT_TRUE(registro->anotar_fallido("12", "Número inválido: 12", at(9, 4, 0)).ok());
+
+  const testing::CapturedSheet enviados = first_sheet(registro->ruta());
+  ASSERT_EQ(enviados.rows.size(), 1u);
+  EXPECT_EQ(enviados.text(0, 0), "3001234567");
+  Result<testing::CapturedSheet> fallidos = testing::read_captured_sheet(registro->ruta(), "Fallidos");
+  ASSERT_TRUE(fallidos.ok()) << fallidos.error().message;
+  EXPECT_EQ(fallidos->headings, (std::vector<std::string>{"Telefono", "Error", "Hora"}));
+  EXPECT_EQ(fallidos->rows.size(), 1u);
+  Result<testing::CapturedSheet> inciertos =
+      testing::read_captured_sheet(registro->ruta(), "Inciertos");
+  ASSERT_TRUE(inciertos.ok()) << inciertos.error().message;
+  EXPECT_EQ(inciertos->headings, (std::vector<std::string>{"Telefono", "Motivo", "Hora"}));
+  ASSERT_EQ(inciertos->rows.size(), 2u);
+  EXPECT_EQ(inciertos->text(0, 0), "3007654321");
+  EXPECT_EQ(inciertos->text(0, 1), "misma ventana");
+  EXPECT_EQ(inciertos->text(0, 2), "2024-03-05 09:02:05");
+  EXPECT_EQ(inciertos->text(1, 0), "3001112233");
+}
+
+TEST(RegistroEnvios, AFolderThatCannotBeMadeIsNamedInSpanish) {
+  TempDir dir;
+  testing::write_file(dir.file("archivo"), "x");
+  Result<RegistroEnvios> registro = RegistroEnvios::crear(dir.file("archivo/envios"), at(9, 0, 0));
+  ASSERT_FALSE(registro.ok());
+  EXPECT_EQ(registro.error().message, "no se pudo crear la carpeta " + dir.file("archivo/envios") +
+                                          ": una parte de la ruta no es una carpeta");
+}
+
 TEST(RegistroEnvios, ASecondSendInTheSameSecondGetsItsOwnFile) {
   TempDir dir;
   Result<RegistroEnvios> a = RegistroEnvios::crear(dir.path().string(), at(9, 0, 0));

@@ -8,6 +8,8 @@
 
 #include "base/cell.h"
 #include "base/result.h"
+#include "platform/testing/temp_dir.h"
+#include "platform/testing/zip_builder.h"
 #include "platform/workbook.h"
 
 namespace vt::platform::testing {
@@ -74,6 +76,26 @@ inline Result<std::vector<std::string>> read_column(const std::string& path,
   std::vector<std::string> texts;
   for (size_t row = 0; row < sheet->rows.size(); ++row) texts.push_back(sheet->text(row, column));
   return texts;
+}
+
+// The sheet named `name` of an xlsx file, read as the first sheet is read:
+// from a copy of the package whose workbook lists that sheet first. An error
+// when the file cannot be read or has no such sheet.
+inline Result<CapturedSheet> read_captured_sheet(const std::string& path, std::string_view name) {
+  std::vector<ZipEntry> entries = read_zip(read_file(path));
+  for (ZipEntry& entry : entries) {
+    if (entry.name != "xl/workbook.xml") continue;
+    std::string& xml = entry.content;
+    const size_t sheet = xml.find("<sheet name=\"" + std::string(name) + "\"");
+    const size_t list = xml.find("<sheets>");
+    if (sheet == std::string::npos || list == std::string::npos) break;
+    const size_t end = xml.find("/>", sheet) + 2;
+    const std::string element = xml.substr(sheet, end - sheet);
+    xml.erase(sheet, end - sheet);
+    xml.insert(list + std::string_view("<sheets>").size(), element);
+    return read_captured(make_zip(entries));
+  }
+  return make_error("no hay hoja " + std::string(name) + " en " + path);
 }
 
 }  // namespace vt::platform::testing
