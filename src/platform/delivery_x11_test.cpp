@@ -217,6 +217,56 @@ TEST_F(DeliveryX11Test, TabLeftOpenAfterEnterIsOnlyAWarning) {
   }
 }
 
+TEST_F(DeliveryX11Test, AWhatsAppTabAlreadyInFrontNeverTakesTheKeysUnseen) {
+  // A browser window already showing WhatsApp Web holds the focus; the chat
+  // is slow to come, so during the wait either nothing shows at all or only
+  // that window's title changes (a tab of its own, or a message arriving in
+  // the old tab: key presses cannot tell which).
+  const struct {
+    const char* name;
+    bool title_changes;
+    Entrega::Estado estado;
+    std::string error;
+    std::vector<std::string> keys;
+  } cases[] = {
+      {"nothing showed", false, Entrega::Estado::kFallido,
+       "la ventana de WhatsApp Web que estaba al frente antes de abrir el chat sigue al frente, "
+       "con el mismo título: el chat no llegó al frente (quizá el navegador tardó en abrirlo); "
+       "no se pulsó ninguna tecla",
+       {}},
+      {"its title changed", true, Entrega::Estado::kIncierto,
+       "WhatsApp Web ya estaba al frente en la misma ventana antes de abrir el chat: no se pudo "
+       "comprobar que Intro llegara al chat y no a otra pestaña de WhatsApp Web",
+       {"Return", "Control_L", "w"}},  // as Tk names them: Ctrl+W
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    focus_document();
+    const std::string tab = document_->path();
+    tk_->call({"wm", "title", tab, "WhatsApp Web - pestaña anterior"});
+    tk_->update();
+    vt::testing::FakeBrowser slow;  // opens nothing within the wait
+    X11DeliveryFacility facility(slow);
+    ScriptedSleeper sleeper;
+    sleeper.then([&] {
+      if (c.title_changes) tk_->call({"wm", "title", tab, "(1) WhatsApp Web - pestaña anterior"});
+      tk_->update();
+      return true;
+    });
+    KeyNotice notice{&sleeper};
+    Entrega entrega = facility.enviar(kNumero, "Hola", 45, true, 10, sleeper, notice.callback());
+
+    EXPECT_EQ(entrega.estado, c.estado);
+    EXPECT_EQ(entrega.error, c.error);
+    EXPECT_EQ(notice.calls, c.keys.empty() ? 0 : 1);
+    EXPECT_EQ(slow.opened.size(), 1u);
+    tk_->call({"wm", "title", tab, kDocumento});
+    EXPECT_EQ(document_->keys_before_marker(), c.keys);
+    EXPECT_TRUE(no_key_held(*x_));
+    document_.reset();
+  }
+}
+
 TEST_F(DeliveryX11Test, ABrowserThatCannotStartFailsBeforeAnyWait) {
   vt::testing::FakeBrowser broken;
   broken.fail_with = "no se pudo ejecutar xdg-open: No such file or directory";

@@ -93,16 +93,19 @@ FocusedWindow titled_window(XConnection& connection, unsigned long start) {
     if (children != nullptr) XFree(children);
     if (!queried) {
       connection.sync_and_take_errors();
-      return {Kind::kVanished, {}};
+      return {Kind::kVanished, {}, 0};
     }
-    if (window == root) return {depth == 0 ? Kind::kNone : Kind::kUntitled, {}};
+    if (window == root) {
+      if (depth == 0) return {Kind::kNone, {}, 0};
+      return {Kind::kUntitled, {}, start};
+    }
 
     std::optional<std::string> title = window_title(d, window);
-    if (connection.sync_and_take_errors() > 0) return {Kind::kVanished, {}};
-    if (title) return {Kind::kTitled, std::move(*title)};
+    if (connection.sync_and_take_errors() > 0) return {Kind::kVanished, {}, 0};
+    if (title) return {Kind::kTitled, std::move(*title), window};
     window = parent;
   }
-  return {Kind::kUntitled, {}};
+  return {Kind::kUntitled, {}, start};
 }
 
 FocusedWindow focused_window(XConnection& connection) {

@@ -16,6 +16,9 @@ struct FocusedWindow {
   };
   Kind kind = Kind::kNone;
   std::string title;  // UTF-8
+  // kTitled: the X window that carries the title; kUntitled: the focused
+  // window itself. 0 otherwise.
+  unsigned long window = 0;
 };
 
 // The focused window, found with XGetInputFocus and walked up (XQueryTree) to
