@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "base/parallel.h"
+#include "base/window_geometry.h"
 #include "campaign/audiencia.h"
 #include "intake/purchase_table.h"
 #include "platform/browser.h"
@@ -67,18 +68,24 @@ std::ostream& RetentionFidelityApp::console() {
   return services.console ? *services.console : std::cout;
 }
 
+Rect RetentionFidelityApp::usable_screen_area() {
+  return usable_screen(std::stoi(tk.call({"winfo", "screenwidth", root})),
+                       std::stoi(tk.call({"winfo", "screenheight", root})));
+}
+
 void RetentionFidelityApp::center_window() {
   tk.update_idletasks();
-  const int width = std::stoi(tk.call({"winfo", "width", root}));
-  const int height = std::stoi(tk.call({"winfo", "height", root}));
-  const int screen_w = std::stoi(tk.call({"winfo", "screenwidth", root}));
-  const int screen_h = std::stoi(tk.call({"winfo", "screenheight", root}));
-  const int x = screen_w / 2 - width / 2;
-  const int y = screen_h / 2 - height / 2;
-  // Negative offsets (a screen smaller than the window) are applied as computed.
+  // The design's 1200 x 1050 does not fit a laptop's screen: the window
+  // takes what the screen offers, and its page scrolls.
+  const Rect screen = usable_screen_area();
+  const int width = std::min(std::stoi(tk.call({"winfo", "width", root})), screen.width);
+  const int height = std::min(std::stoi(tk.call({"winfo", "height", root})), screen.height);
+  tk.call({"wm", "minsize", root, std::min(1000, screen.width), std::min(800, screen.height)});
+  const Rect placed =
+      centred_on({screen.x, screen.y, screen.width, screen.height}, width, height, screen);
   tk.call({"wm", "geometry", root,
-           std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) +
-               "+" + std::to_string(y)});
+           std::to_string(placed.width) + "x" + std::to_string(placed.height) + "+" +
+               std::to_string(placed.x) + "+" + std::to_string(placed.y)});
 }
 
 std::string RetentionFidelityApp::create_child_window(const std::string& title) {
@@ -91,16 +98,33 @@ std::string RetentionFidelityApp::create_child_window(const std::string& title) 
 void RetentionFidelityApp::place_child_window(const std::string& window, int width, int height) {
   tk.update_idletasks();
   // The sizes are the design's at the usual scaling; larger fonts or a
-  // larger scaling must not push the buttons out of sight.
+  // larger scaling ask for more, and a small screen gives less: the windows
+  // keep their buttons in a part that never shrinks (see their layouts).
   width = std::max(width, std::stoi(tk.call({"winfo", "reqwidth", window})));
   height = std::max(height, std::stoi(tk.call({"winfo", "reqheight", window})));
-  const int x = std::stoi(tk.call({"winfo", "x", root})) +
-                std::stoi(tk.call({"winfo", "width", root})) / 2 - width / 2;
-  const int y = std::stoi(tk.call({"winfo", "y", root})) +
-                std::stoi(tk.call({"winfo", "height", root})) / 2 - height / 2;
+  const Rect main{std::stoi(tk.call({"winfo", "x", root})), std::stoi(tk.call({"winfo", "y", root})),
+                  std::stoi(tk.call({"winfo", "width", root})),
+                  std::stoi(tk.call({"winfo", "height", root}))};
+  const Rect placed = centred_on(main, width, height, usable_screen_area());
   tk.call({"wm", "geometry", window,
-           std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" +
-               std::to_string(y)});
+           std::to_string(placed.width) + "x" + std::to_string(placed.height) + "+" +
+               std::to_string(placed.x) + "+" + std::to_string(placed.y)});
+}
+
+void RetentionFidelityApp::scroll_page_to_show(const std::string& widget) {
+  tk.update_idletasks();
+  const double page = std::stod(tk.call({"winfo", "height", page_frame}));
+  const double view = std::stod(tk.call({"winfo", "height", canvas}));
+  if (page <= view) return;
+  const double top = std::stod(tk.call({"winfo", "rooty", widget})) -
+                     std::stod(tk.call({"winfo", "rooty", page_frame}));
+  const double bottom = top + std::stod(tk.call({"winfo", "height", widget}));
+  const double shown = std::stod(tk.split_list(tk.call({canvas, "yview"})).at(0)) * page;
+  double wanted = shown;
+  if (bottom > shown + view) wanted = bottom - view;
+  if (top < wanted) wanted = top;
+  if (wanted != shown) tk.call({canvas, "yview", "moveto", wanted / page});
+  tk.update_idletasks();
 }
 
 void RetentionFidelityApp::create_widgets() {

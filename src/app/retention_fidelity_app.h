@@ -26,6 +26,7 @@
 #include "analysis/cliente.h"
 #include "analysis/segment_counts.h"
 #include "base/clock.h"
+#include "base/window_geometry.h"
 #include "dispatch/distribucion.h"
 #include "dispatch/envio_en_curso.h"
 #include "dispatch/envio_whatsapp.h"
@@ -87,9 +88,14 @@ class RetentionFidelityApp {
   // colour, kept with the main window (transient to it, never above other
   // programs). Returns its path.
   std::string create_child_window(const std::string& title);
-  // Gives a child window its size (larger when its content asks for more, so
-  // no button is ever cut off) and centres it on the main window.
+  // Gives a child window its size (larger when its content asks for more,
+  // smaller when the screen has less room) and centres it on the main
+  // window, inside the screen.
   void place_child_window(const std::string& window, int width, int height);
+  // The part of the screen a window's own area may take (usable_screen).
+  Rect usable_screen_area();
+  // Scrolls the page the least needed to show `widget` (inside the page) whole.
+  void scroll_page_to_show(const std::string& widget);
   void configure_canvas(int width);
   void on_mousewheel(int delta);
   void on_mousewheel_linux(int button);
@@ -200,6 +206,9 @@ class RetentionFidelityApp {
   // Opens a new, non-modal report window of a send's recipients and returns.
   void generar_informe(const std::vector<std::string>& telefonos, const std::string& mensaje,
                        const std::vector<Cliente>& df_clientes_info);
+  // Moves and shortens the open report windows that cover `widget` (a
+  // widget of the main window) so that it shows.
+  void apartar_informes_de(const std::string& widget);
 
   // ---- Reports and files ----------------------------------------------------
   void descargar_informe_actual();
@@ -292,6 +301,7 @@ class RetentionFidelityApp {
   std::string progreso_envio_frame, progreso_envio_label, progreso_envio_bar;
   std::string registro_envio_label, detener_btn;
   std::string ventana_distribucion;  // the distribution window while open
+  std::vector<std::string> ventanas_informe;  // report windows opened (some may be closed)
   std::map<std::string, std::string> sliders;        // "activos_min" -> slider path
   std::map<std::string, std::string> slider_labels;  // "activos_min" -> label path
 

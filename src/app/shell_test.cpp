@@ -135,12 +135,14 @@ TEST_F(ShellTest, WheelOverTheStrategyDropDownScrollsThePage) {
   EXPECT_EQ(a.estrategia_var->get(), "Crecimiento Balanceado");
 }
 
-TEST_F(ShellTest, CentringKeepsNegativeOffsets) {
+TEST_F(ShellTest, CentringKeepsTheWindowOnTheScreen) {
   tk::Interp& tk = *tk_;
-  // A window larger than the 1600x1200 test screen in height and width.
+  // A window larger than the 1600x1200 test screen in height and width
+  // shrinks to it, leaving room for a title bar and a desktop panel.
   tk.call({"wm", "geometry", ".", "2000x1500"});
   app().center_window();
-  EXPECT_EQ(tk.call({"wm", "geometry", "."}), "2000x1500+-200+-150");
+  pump();
+  EXPECT_EQ(tk.call({"wm", "geometry", "."}), "1600x1120+0+40");
   tk.call({"wm", "geometry", ".", "1200x1050"});
   app().center_window();
   EXPECT_EQ(tk.call({"wm", "geometry", "."}), "1200x1050+200+75");

@@ -269,8 +269,11 @@ bool RetentionFidelityApp::iniciar_envio(std::vector<std::string> telefonos,
   tk::configure(tk, detener_btn, {"-state", "normal", "-text", "⏹️ Detener envío"});
   tk::pack(tk, progreso_envio_frame, {"-fill", "x", "-pady", tk::list({15, 0})});
   iniciar_temporizador_envio();
-  // Started last: no word of the worker may come before the send is shown
-  // as started.
+  // The progress and its stop button in sight, the report beside them.
+  scroll_page_to_show(progreso_envio_frame);
+  apartar_informes_de(progreso_envio_frame);
+  // Started last: laying out the windows above handles pending events, and
+  // no word of the worker may come before the send is shown as started.
   envio_->worker = std::thread(&RetentionFidelityApp::ejecutar_envio, std::move(tarea));
   return true;
 }

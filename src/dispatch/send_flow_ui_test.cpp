@@ -305,7 +305,23 @@ TEST_F(SendFlowTest, OneSendAtATime) {
   EXPECT_EQ(dialogs_->messages().back().message(),
             "Ya hay un envío en curso. Espere a que termine antes de iniciar otro.");
   EXPECT_EQ(sleepers_.size(), 1u);
-  EXPECT_EQ(windows_titled("📄 Informe de Envío").size(), 1u);
+  // The report opened before the send stands clear of the progress and its
+  // stop button.
+  const std::vector<std::string> reports = windows_titled("📄 Informe de Envío");
+  ASSERT_EQ(reports.size(), 1u);
+  auto number = [&](const char* what, const std::string& path) {
+    return std::stoi(tk_->call({"winfo", what, path}));
+  };
+  const std::string panel = app().progreso_envio_frame;
+  const int report_top = number("rooty", reports[0]);
+  const int report_bottom = report_top + number("height", reports[0]);
+  const int panel_top = number("rooty", panel);
+  const int panel_bottom = panel_top + number("height", panel);
+  EXPECT_TRUE(report_bottom <= panel_top || panel_bottom <= report_top)
+      << "report " << report_top << "-" << report_bottom << ", panel " << panel_top << "-"
+      << panel_bottom;
+  EXPECT_GE(panel_top, number("rooty", "."));
+  EXPECT_LE(panel_bottom, number("rooty", ".") + number("height", "."));
   tk_->call({app().detener_btn, "invoke"});
   ASSERT_TRUE(wait_for_result());
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "dispatch/franjas_horarias.h"
 #include "gui_fixture.h"
 #include "platform/tk/widgets.h"
 
@@ -64,6 +65,36 @@ TEST_F(TimeSlotWindowTest, LayoutAndTheCheckBoxOutliveTheWindow) {
   expect_centred_child(geometry, 600, 500);
   EXPECT_TRUE(buttons_inside);
   EXPECT_TRUE(app().var_ignorar_franja->get());
+}
+
+TEST_F(TimeSlotWindowTest, TheClosingQuestionAndTheButtonsShowAtTheProgramsScaling) {
+  tk_->call({"tk", "scaling", 1.25});
+  const VerificacionFranja check =
+      verificar_franja_horaria(*DateTime::from_civil(2024, 3, 5, 13, 10));
+  ASSERT_TRUE(check.advertencia.has_value());
+  std::string shown;
+  bool question_inside = false, buttons_inside = false;
+  when_idle([&] {
+    const std::string w = app().ventana_franja;
+    question_inside = inside_window(w, "¿Desea continuar con el envío de todas formas?");
+    buttons_inside =
+        inside_window(w, "✅ Continuar con envío") && inside_window(w, "❌ Cancelar envío");
+    screenshot("franja_horaria_1.25");
+    std::function<void(const std::string&)> text_of_box = [&](const std::string& parent) {
+      for (const std::string& c : tk_->split_list(tk_->call({"winfo", "children", parent}))) {
+        if (tk_->call({"winfo", "class", c}) == "Text") shown = tk_->call({c, "get", "1.0", "end"});
+        text_of_box(c);
+      }
+    };
+    text_of_box(w);
+    press(w, "❌ Cancelar envío");
+  });
+  EXPECT_FALSE(app().mostrar_ventana_franja_horaria(*check.advertencia));
+  // The question stands on its own above the buttons, out of the scrolling text.
+  EXPECT_TRUE(question_inside);
+  EXPECT_TRUE(buttons_inside);
+  EXPECT_TRUE(shown.starts_with("⏰ HORA ACTUAL: 13:10")) << shown;
+  EXPECT_EQ(shown.find("¿Desea continuar"), std::string::npos) << shown;
 }
 
 }  // namespace

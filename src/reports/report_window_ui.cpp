@@ -9,6 +9,9 @@ namespace vt::app {
 
 namespace {
 
+// Shorter than this, a report shows too little of its recipients to be of use.
+constexpr int kAlturaMinimaInforme = 250;
+
 // The scrolling page of the window: a canvas with a scroll bar and a content
 // frame as wide as the canvas. Returns the content frame.
 std::string build_scrolling_page(tk::Interp& tk, const std::string& window,
@@ -60,8 +63,17 @@ void RetentionFidelityApp::generar_informe(const std::vector<std::string>& telef
                                            const std::vector<Cliente>& df_clientes_info) {
   const std::string window = create_child_window("📄 Informe de Envío");
   tk.call({"wm", "resizable", window, 1, 1});
-  // Its content scrolls: the window keeps its size whatever the content.
-  place_child_window(window, 900, 700);
+  ventanas_informe.push_back(window);
+
+  // The close button sits below the scrolling page, not at its end: however
+  // small the window, it stays in sight. Packed first, it keeps its room.
+  const std::string botones = tk::create(tk, "ttk::frame", window);
+  tk::pack(tk, botones, {"-side", "bottom", "-fill", "x", "-padx", 10, "-pady", tk::list({0, 15})});
+  tk::pack(tk,
+           tk::create(tk, "ttk::button", botones,
+                      {"-text", "✅ Cerrar", "-style", "Primary.TButton", "-command",
+                       tk::list({"destroy", window})}),
+           {"-anchor", "center"});
 
   std::string canvas;
   const std::string content = build_scrolling_page(tk, window, BG_COLOR, &canvas);
@@ -153,14 +165,6 @@ void RetentionFidelityApp::generar_informe(const std::vector<std::string>& telef
                                            return std::string();
                                          }) + " %w"});
 
-  const std::string botones = tk::create(tk, "ttk::frame", content);
-  tk::pack(tk, botones, {"-fill", "x", "-padx", 10, "-pady", tk::list({0, 15})});
-  tk::pack(tk,
-           tk::create(tk, "ttk::button", botones,
-                      {"-text", "✅ Cerrar", "-style", "Primary.TButton", "-command",
-                       tk::list({"destroy", window})}),
-           {"-anchor", "center"});
-
   // The close box first drops the wheel bindings, then the window.
   tk.call({"wm", "protocol", window, "WM_DELETE_WINDOW",
            tk.create_callback([this, window, canvas, content] {
@@ -170,6 +174,33 @@ void RetentionFidelityApp::generar_informe(const std::vector<std::string>& telef
              }
              tk.call({"destroy", window});
            })});
+  // Its content scrolls: the window keeps its size whatever the content.
+  place_child_window(window, 900, 700);
+}
+
+void RetentionFidelityApp::apartar_informes_de(const std::string& widget) {
+  std::erase_if(ventanas_informe,
+                [this](const std::string& w) { return !tk::exists(tk, w); });
+  if (ventanas_informe.empty() || !tk::exists(tk, widget)) return;
+  tk.update_idletasks();
+  auto number = [this](const char* what, const std::string& w) {
+    return std::stoi(tk.call({"winfo", what, w}));
+  };
+  const Rect keep{number("rootx", widget), number("rooty", widget), number("width", widget),
+                  number("height", widget)};
+  const Rect screen = usable_screen_area();
+  for (const std::string& w : ventanas_informe) {
+    // Window positions are those of its frame; the frame's title bar lies
+    // between them and the window's own area.
+    const int frame_top = number("rooty", w) - number("y", w);
+    const Rect own{number("rootx", w), number("rooty", w), number("width", w), number("height", w)};
+    const Rect placed = clear_of(own, keep, screen, kAlturaMinimaInforme, 10);
+    if (placed == own) continue;
+    tk.call({"wm", "geometry", w,
+             std::to_string(placed.width) + "x" + std::to_string(placed.height) + "+" +
+                 std::to_string(number("x", w)) + "+" + std::to_string(placed.y - frame_top)});
+  }
+  tk.update_idletasks();
 }
 
 }  // namespace vt::app

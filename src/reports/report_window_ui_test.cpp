@@ -92,6 +92,23 @@ TEST_F(ReportWindowTest, AWindowOfItsOwnBesideTheMainOne) {
   EXPECT_FALSE(tk::exists(*tk_, other));
 }
 
+TEST_F(ReportWindowTest, ItsCloseButtonStaysInSightAtTheProgramsScaling) {
+  tk_->call({"tk", "scaling", 1.25});
+  std::vector<Cliente> clientes;
+  for (int i = 0; i < 100; ++i) {
+    clientes.push_back(make_cliente(std::to_string(3000000000LL + i), "Cliente", Segmento::kActivos));
+  }
+  const std::string w = open(clientes, std::string(40, 'x') + "\n" + std::string(40, 'y'));
+  screenshot("informe_1.25");
+  EXPECT_TRUE(inside_window(w, "✅ Cerrar"));
+  // Inside the screen, a title bar's room left above it.
+  auto number = [&](const char* what, const std::string& path) {
+    return std::stoi(tk_->call({"winfo", what, path}));
+  };
+  EXPECT_GE(number("rooty", w), 40);
+  EXPECT_LE(number("rooty", w) + number("height", w), number("screenheight", w));
+}
+
 TEST_F(ReportWindowTest, ColumnsShareTheTablesWidth) {
   const std::string w = open({make_cliente("3001234567", "Ana", Segmento::kActivos)}, "x");
   const std::string tree = first_of_class(w, "Treeview");
