@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/restricted_numbers_file.h"
+#include "platform/system_error_text.h"
 #include "platform/tk/widgets.h"
 
 namespace vt::app {
@@ -35,7 +36,7 @@ void RetentionFidelityApp::cargar_numeros_restringidos() {
                      "\n• Archivo: " + std::filesystem::path(path).filename().string() +
                      "\n\nEstos números serán excluidos del próximo envío.");
   } catch (const std::exception& e) {
-    show_message("error", "Error", std::string("No se pudo cargar el archivo: ") + e.what());
+    show_message("error", "Error", std::string("No se pudo cargar el archivo: ") + platform::failure_text(e));
   }
 }
 

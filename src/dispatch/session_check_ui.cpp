@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/browser.h"
+#include "platform/system_error_text.h"
 #include "platform/tk/widgets.h"
 
 namespace vt::app {
@@ -30,7 +31,7 @@ void RetentionFidelityApp::verificar_sesion_activa() {
     actualizar_boton_envio();
   } catch (const std::exception& e) {
     show_message("error", "Error al abrir WhatsApp Web",
-                 "No se pudo abrir WhatsApp Web en el navegador:\n\n" + std::string(e.what()) +
+                 "No se pudo abrir WhatsApp Web en el navegador:\n\n" + platform::failure_text(e) +
                      "\n\nPor favor, abre manualmente: " + url);
   }
 }

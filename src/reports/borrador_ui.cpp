@@ -8,6 +8,7 @@
 #include "campaign/filtros_campana.h"
 #include "platform/atomic_file.h"
 #include "platform/small_file.h"
+#include "platform/system_error_text.h"
 #include "reports/borrador_campana.h"
 
 namespace vt::app {
@@ -48,7 +49,7 @@ void RetentionFidelityApp::guardar_borrador() {
     }
     show_message("info", "Éxito", "Borrador guardado correctamente");
   } catch (const std::exception& e) {
-    show_message("error", "Error", std::string("No se pudo guardar el borrador: ") + e.what());
+    show_message("error", "Error", std::string("No se pudo guardar el borrador: ") + platform::failure_text(e));
   }
 }
 
@@ -67,7 +68,7 @@ void RetentionFidelityApp::abrir_borrador() {
     restaurar_borrador(*borrador);
     show_message("info", "Éxito", "Borrador cargado correctamente");
   } catch (const std::exception& e) {
-    show_message("error", "Error", std::string("No se pudo abrir el borrador: ") + e.what());
+    show_message("error", "Error", std::string("No se pudo abrir el borrador: ") + platform::failure_text(e));
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "campaign/filtros_campana.h"
 #include "platform/atomic_file.h"
+#include "platform/system_error_text.h"
 #include "reports/informe_clientes.h"
 #include "reports/mensaje_archivo.h"
 
@@ -46,7 +47,7 @@ void RetentionFidelityApp::generar_informe_simple(const std::vector<std::string>
     }
     show_message("info", "Éxito", "Informe guardado en:\n" + path);
   } catch (const std::exception& e) {
-    show_message("error", "Error", std::string("No se pudo guardar el informe: ") + e.what());
+    show_message("error", "Error", std::string("No se pudo guardar el informe: ") + platform::failure_text(e));
   }
 }
 

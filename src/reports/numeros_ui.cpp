@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "platform/system_error_text.h"
 #include "platform/workbook.h"
 #include "reports/mensaje_archivo.h"
 #include "reports/plantilla_numeros.h"
@@ -70,7 +71,7 @@ bool RetentionFidelityApp::descargar_plantilla_numeros(const std::vector<std::st
                      std::to_string(telefonos.size()) + "\nNombre del archivo: " + nombre_archivo);
     return true;
   } catch (const std::exception& e) {
-    show_message("error", "Error", std::string("No se pudo guardar la plantilla: ") + e.what());
+    show_message("error", "Error", std::string("No se pudo guardar la plantilla: ") + platform::failure_text(e));
     return false;
   }
 }

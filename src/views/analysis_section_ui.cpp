@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "intake/purchase_table.h"
+#include "platform/system_error_text.h"
 #include "platform/tk/widgets.h"
 #include "views/banner_franjas.h"
 #include "views/resumen_analisis.h"
@@ -129,7 +130,7 @@ void RetentionFidelityApp::analizar_datos() {
                                   segmentos_calculados));
   } catch (const std::exception& e) {
     tk::configure(tk, progress_bar, {"-value", 0});
-    show_message("error", "Error", std::string("Error en el análisis: ") + e.what());
+    show_message("error", "Error", std::string("Error en el análisis: ") + platform::failure_text(e));
   }
 }
 
