@@ -322,6 +322,7 @@ TEST_F(SendFlowTest, OneSendAtATime) {
       << panel_bottom;
   EXPECT_GE(panel_top, number("rooty", "."));
   EXPECT_LE(panel_bottom, number("rooty", ".") + number("height", "."));
+  screenshot("envio_en_curso");
   tk_->call({app().detener_btn, "invoke"});
   ASSERT_TRUE(wait_for_result());
 }
