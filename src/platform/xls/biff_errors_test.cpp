@@ -77,7 +77,7 @@ TEST(XlsErrors, StreamsCutShortOrOfAnotherKind) {
   } cases[] = {
       {"", "el archivo no es un libro de Excel válido"},
       {"hola, no soy un libro", "el archivo no es un libro de Excel válido"},
-      {b::bof(0x0005, 0x0500) + b::eof(), "Excel 5.0/95, que no se puede leer: guárdalo como .xlsx"},
+      {b::bof(0x0005, 0x0500) + b::eof(), "el libro está en el formato de Excel 5.0/95, que no se puede leer"},
       {b::bof(0x0005) + b::record(0x002F, std::string(54, '\0')) + b::eof(), "el libro está cifrado"},
       {b::bof(0x0005) + b::eof(), "el libro no tiene ninguna hoja"},
       {b::bof(0x0005) + kErrorGlobals, "faltan los datos del libro"},

@@ -29,7 +29,8 @@ Status check_workbook_bof(RecordReader& reader) {
   const uint16_t version = u16_at(bof.body, 0);
   if (version == kBiff5) {
     return make_error(
-        "el libro está en el formato de Excel 5.0/95, que no se puede leer: guárdalo como .xlsx");
+        "el libro está en el formato de Excel 5.0/95, que no se puede leer (sí se leen los .xls "
+        "de Excel 97 a 2003 y los .xlsx)");
   }
   if (version != kBiff8 || u16_at(bof.body, 2) != kGlobalsSubstream) {
     return xlsx::not_a_workbook();
