@@ -11,8 +11,8 @@
 // bombs, more than 1,000 parts, duplicate part names, DOCTYPE or entity
 // declarations, nesting deeper than 256, texts over 32,767 characters,
 // indexes out of range, columns beyond XFD, rows beyond 1,048,576, broken
-// XML (the part and line named) and .xls sheets declaring more cells than
-// the file could hold.
+// XML (the part and line named) and malformed .xls records (their place in
+// the workbook stream named).
 #pragma once
 
 #include <cstdint>
@@ -64,8 +64,7 @@ struct SheetCallbacks {
 // never waited on: "no se pudo abrir el archivo {path}: no es un archivo normal".
 Status read_first_sheet(const std::string& path, const SheetCallbacks& callbacks);
 
-// Same for an xlsx workbook already in memory (used by tests and fuzzing).
-// An .xls workbook is only checked, then refused: freexl reads files only.
+// Same for a workbook already in memory (used by tests and fuzzing).
 Status read_first_sheet_from_memory(std::string_view bytes, const SheetCallbacks& callbacks);
 
 // ---- Writing ---------------------------------------------------------------

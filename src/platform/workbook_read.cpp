@@ -71,11 +71,7 @@ Status read_first_sheet_from_memory(std::string_view bytes, const SheetCallbacks
     if (!archive) return archive.error();
     return xlsx::read_xlsx_first_sheet(*archive, callbacks);
   }
-  if (starts_with(bytes, kCompoundFileMagic)) {
-    Status checked = check_xls_workbook(bytes);
-    if (!checked) return checked;
-    return make_error("un libro .xls antiguo solo se puede leer desde un archivo");
-  }
+  if (starts_with(bytes, kCompoundFileMagic)) return read_xls_first_sheet_from_memory(bytes, callbacks);
   return xlsx::not_a_workbook();
 }
 
