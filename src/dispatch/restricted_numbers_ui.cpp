@@ -36,7 +36,8 @@ void RetentionFidelityApp::cargar_numeros_restringidos() {
                      "\n• Archivo: " + std::filesystem::path(path).filename().string() +
                      "\n\nEstos números serán excluidos del próximo envío.");
   } catch (const std::exception& e) {
-    show_message("error", "Error", std::string("No se pudo cargar el archivo: ") + platform::failure_text(e));
+    show_message("error", "Error",
+                 std::string("No se pudo cargar el archivo: ") + platform::failure_text(e));
   }
 }
 

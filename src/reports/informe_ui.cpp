@@ -31,6 +31,10 @@ void RetentionFidelityApp::generar_informe_simple(const std::vector<std::string>
                                                   const std::string& mensaje,
                                                   std::span<const uint32_t> filas) {
   try {
+    if (std::optional<std::string> largo = mensaje_demasiado_largo(mensaje)) {
+      show_message("error", "Error", "No se pudo guardar el informe: " + *largo);
+      return;
+    }
     const std::string path =
         ask_save_file("Guardar informe", ".txt",
                       {tk::list({"Text files", "*.txt"}), tk::list({"All files", "*.*"})},
@@ -47,7 +51,8 @@ void RetentionFidelityApp::generar_informe_simple(const std::vector<std::string>
     }
     show_message("info", "Éxito", "Informe guardado en:\n" + path);
   } catch (const std::exception& e) {
-    show_message("error", "Error", std::string("No se pudo guardar el informe: ") + platform::failure_text(e));
+    show_message("error", "Error",
+                 std::string("No se pudo guardar el informe: ") + platform::failure_text(e));
   }
 }
 

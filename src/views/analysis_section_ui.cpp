@@ -130,7 +130,8 @@ void RetentionFidelityApp::analizar_datos() {
                                   segmentos_calculados));
   } catch (const std::exception& e) {
     tk::configure(tk, progress_bar, {"-value", 0});
-    show_message("error", "Error", std::string("Error en el análisis: ") + platform::failure_text(e));
+    show_message("error", "Error",
+                 std::string("Error en el análisis: ") + platform::failure_text(e));
   }
 }
 
