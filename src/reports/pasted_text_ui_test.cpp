@@ -104,13 +104,14 @@ TEST_F(PastedText, EmojiAndWindowsLineEndsLeaveWholeInEveryFileAndTheSend) {
   EXPECT_FALSE(holds_surrogate_halves(strings));
   EXPECT_NE(strings.find(">" + kMessageAsSaved + "<"), std::string::npos) << strings;
 
-  // The send: the customer reads 🎉, not six escaped surrogate bytes.
+  // The send: the customer reads 🎉, not six escaped surrogate bytes (and
+  // a name: [Nombre] makes the send ask to personalise, the stand-in says yes).
   app().var_ignorar_franja->set(true);
   press_send();
   ASSERT_TRUE(wait_for_result());
   ASSERT_EQ(delivery_.sent().size(), 2u);
   const std::string sent = delivery_.sent()[0].mensaje;
-  EXPECT_EQ(sent, "¡Hola [Nombre]! 😀\nHoy 20% de descuento en todo 🎉 y más\n\nSaludos de Café 🎉");
+  EXPECT_EQ(sent, "¡Hola Cliente0! 😀\nHoy 20% de descuento en todo 🎉 y más\n\nSaludos de Café 🎉");
   const std::string url = whatsapp_chat_url("+573000000000", sent);
   EXPECT_NE(url.find("%F0%9F%8E%89"), std::string::npos);
   EXPECT_EQ(url.find("%ED%A0"), std::string::npos);
