@@ -290,6 +290,10 @@ TEST_F(SendFlowTest, FailuresEndInTheErrorBox) {
 
 TEST_F(SendFlowTest, OneSendAtATime) {
   load({{S::kActivos, 3}});
+  // A main window as short as a laptop's screen leaves it: the report
+  // opened on it would cover the progress.
+  tk_->call({"wm", "geometry", ".", "1200x700+200+40"});
+  tk_->update();
   hold_at_pause_ = 1;  // the worker waits in its start pause
   press_send();
   ASSERT_TRUE(pump_until([this] { return sleeper() && sleeper()->holding(); }));
