@@ -44,6 +44,18 @@ Status read_first_sheet(const std::string& path, const SheetCallbacks& callbacks
   return xlsx::not_a_workbook();
 }
 
+Status read_named_sheets(const std::string& path, std::span<NamedSheet> sheets) {
+  for (NamedSheet& sheet : sheets) sheet.found = false;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return xlsx::cannot_open(path, system_error_text(errno));
+  if (S_ISDIR(info.st_mode)) return xlsx::cannot_open(path, system_error_text(EISDIR));
+  // Opening a pipe or a device would wait on it.
+  if (!S_ISREG(info.st_mode)) return xlsx::cannot_open(path, "no es un archivo normal");
+  Result<xlsx::ZipArchive> archive = xlsx::ZipArchive::open_file(path);
+  if (!archive) return archive.error();
+  return xlsx::read_xlsx_named_sheets(*archive, sheets);
+}
+
 Status read_first_sheet_from_memory(std::string_view bytes, const SheetCallbacks& callbacks) {
   if (starts_with(bytes, kZipMagic)) {
     Result<xlsx::ZipArchive> archive = xlsx::ZipArchive::open_memory(bytes);
