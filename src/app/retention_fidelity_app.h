@@ -161,7 +161,8 @@ class RetentionFidelityApp {
   void cargar_numeros_restringidos();
   void limpiar_numeros_restringidos();
   void actualizar_estado_numeros_restringidos();
-  // `telefonos` without the restricted ones, in order, and how many were dropped.
+  // `telefonos` without the restricted ones (matched by their text or by
+  // their chat), in order, and how many were dropped.
   std::pair<std::vector<std::string>, int64_t> filtrar_numeros_restringidos(
       const std::vector<std::string>& telefonos) const;
   bool mostrar_ventana_franja_horaria(const std::string& mensaje);
@@ -246,6 +247,9 @@ class RetentionFidelityApp {
   std::unique_ptr<tk::StringVar> var_nombre_empresa;
   NumerosRestringidos numeros_restringidos;
   bool archivo_restringido_cargado = false;
+  // The files the restricted numbers came from (absolute paths): each load
+  // adds to the list.
+  std::set<std::string> archivos_numeros_restringidos;
   int pagina_actual = 1;
   int total_paginas = 1;
   const int clientes_por_pagina = 10;
