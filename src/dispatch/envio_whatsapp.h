@@ -25,6 +25,10 @@ struct ResultadoEnvio {
   int64_t failed = 0;    // unusable numbers plus failed deliveries
   std::vector<std::string> errors;     // one text per failure, in order
   std::optional<std::string> message;  // only when the whole send failed at once
+  // Phones left without a message of their own because another phone of
+  // the same send reaches the same chat, whose message went out: reached,
+  // neither sent nor failed.
+  int64_t mismo_chat = 0;
   // A stop request ended the run early: `sin_intentar` numbers were never
   // tried (a message whose send key had not been pressed when the stop came
   // counts among them).
@@ -70,10 +74,17 @@ struct EntornoEnvio {
   // The phone as stored, the moment its message's send key goes down.
   std::function<void(const std::string& telefono)> enviado;
   std::function<void(const std::string& telefono, const std::string& error)> fallido;
+  // A phone reached through the message to `telefono_enviado` (the same
+  // chat), called right after `enviado` for that message.
+  std::function<void(const std::string& telefono, const std::string& telefono_enviado)>
+      mismo_chat;
 };
 
 // Sends mensajes[i] to telefonos[i] (a number whose message list is too short
-// takes the first message). Blocks for the whole send: minutes to hours.
+// takes the first message). Phones that normalise to the same number reach
+// one chat, which gets one message: the first such phone's; the others
+// share its outcome (reached when it is sent, failed when it fails). Blocks
+// for the whole send: minutes to hours.
 ResultadoEnvio enviar_whatsapp_integrado(const std::vector<std::string>& telefonos,
                                          const std::vector<std::string>& mensajes,
                                          const EntornoEnvio& entorno);

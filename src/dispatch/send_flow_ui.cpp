@@ -256,9 +256,26 @@ void RetentionFidelityApp::ejecutar_envio(TareaEnvio t) {
     entorno.fallido = [&](const std::string& telefono, const std::string& error) {
       if (t.registro) registro_fallido(t.registro->anotar_fallido(telefono, error, t.clock->now()));
     };
+    // A customer reached through another's message is recorded as reached,
+    // so that loading the record, or "No repetir", leaves it out next time.
+    entorno.mismo_chat = [&](const std::string& telefono, const std::string& enviado) {
+      if (t.registro && registro_fallido(t.registro->anotar_mismo_chat(telefono, enviado,
+                                                                        t.clock->now()))) {
+        sin_registrar.push_back(telefono);
+      }
+    };
 
     if (t.registro) t.consola("📁 Registro de envíos: " + t.registro->ruta());
     const ResultadoEnvio resultado = enviar_whatsapp_integrado(t.telefonos, t.mensajes, entorno);
+    if (t.registro && !error_registro) {
+      const platform::EstadoRegistro estado =
+          resultado.detenido  ? platform::EstadoRegistro::kDetenido
+          : resultado.message ? platform::EstadoRegistro::kInterrumpido
+                              : platform::EstadoRegistro::kTerminado;
+      // Every message is on disk already: a failure here loses only how the send ended.
+      Status terminado = t.registro->terminar(estado, t.clock->now());
+      if (!terminado) t.consola("⚠️ " + terminado.error().message);
+    }
     if (error_registro) t.consola("❌ No se pudo guardar el registro de envíos: " + *error_registro);
     post_to_app(t.app, t.vida, [resultado, error_registro, sin_registrar](RetentionFidelityApp& app) {
       app.terminar_envio(resultado, error_registro, sin_registrar);

@@ -61,7 +61,10 @@ std::string texto_envio_iniciado(const ResumenEnvio& r) {
 std::string texto_envio_completado(const ResultadoEnvio& r, int64_t excluidos,
                                    int64_t procesados, bool personalizacion) {
   return "✅ Envío completado exitosamente\n\n📊 Estadísticas:\n• Enviados: " + n(r.sent) +
-         "\n• Fallidos: " + n(r.failed) + "\n• Restringidos excluidos: " + n(excluidos) +
+         "\n• Fallidos: " + n(r.failed) +
+         (r.mismo_chat > 0 ? "\n• Mismo chat que otro cliente: " + n(r.mismo_chat)
+                           : std::string()) +
+         "\n• Restringidos excluidos: " + n(excluidos) +
          "\n• Total procesados: " + n(procesados) + "\n• Personalización: " +
          si_no(personalizacion) + "\n• Sesión verificada: " + kVerificada;
 }
