@@ -11,6 +11,7 @@
 #include "campaign/plantillas_mensaje.h"
 #include "campaign/seleccion_campana.h"
 #include "dispatch/franjas_horarias.h"
+#include "dispatch/no_repetir.h"
 #include "dispatch/textos_envio.h"
 #include "platform/console_lines.h"
 #include "platform/registro_envios.h"
@@ -52,6 +53,18 @@ void RetentionFidelityApp::enviar_whatsapp() {
 }
 
 void RetentionFidelityApp::run_send_flow() {
+  // The days of "No repetir" are checked before anything is asked.
+  std::optional<int> dias_no_repetir;
+  if (var_no_repetir->get()) {
+    dias_no_repetir = leer_dias_no_repetir(var_dias_no_repetir->get());
+    if (!dias_no_repetir) {
+      show_message("error", "Error",
+                   "Los días de «🛡️ No repetir» deben ser un número entero entre 1 y 365.\n\n"
+                   "Corríjalos o desmarque la casilla.");
+      return;
+    }
+  }
+
   // 1. The hour.
   if (!var_ignorar_franja->get()) {
     const VerificacionFranja franja = verificar_franja_horaria(services.clock->now());
@@ -98,6 +111,12 @@ void RetentionFidelityApp::run_send_flow() {
   if (permitidas.filas.empty()) {
     show_message("warning", "Advertencia",
                  "No hay números de teléfono válidos después de filtrar restringidos");
+    return;
+  }
+
+  // "No repetir": the customers a recorded send reached in the last days.
+  if (dias_no_repetir && !excluir_contactados_recientes(*dias_no_repetir, permitidas.filas,
+                                                        resumen.excluidos_recientes)) {
     return;
   }
 

@@ -250,8 +250,8 @@ TEST_F(SendFlowTest, StopEndsTheSendWithoutAnotherKey) {
             "• Sin intentar: 2\n• Restringidos excluidos: 0\n• Total procesados: 3\n\n"
             "📁 Registro de envíos:\n" +
                 records().at(0) +
-                "\n\nCárguelo como números restringidos para no repetir los mensajes ya "
-                "enviados.");
+                "\n\nPara continuar, pulse de nuevo el botón de envío: con «🛡️ No repetir» "
+                "marcado, se omiten los clientes que este envío ya alcanzó.");
   EXPECT_EQ(delivery_.sent().size(), 1u);
   EXPECT_EQ(record_phones(records().at(0)), std::vector<std::string>{"3000000000"});
   EXPECT_FALSE(progress_shown());

@@ -39,6 +39,9 @@ std::string texto_confirmar_envio(const ResumenEnvio& r) {
   return "¿Está seguro de enviar mensajes a " + n(r.destinatarios) + " clientes?\n\n" +
          kSesionInfo + r.franja_info + "Segmentos seleccionados: " + unir(r.segmentos, ", ") +
          "\nNúmeros restringidos excluidos: " + n(r.excluidos) +
+         (r.excluidos_recientes > 0
+              ? "\nExcluidos por mensajes recientes: " + n(r.excluidos_recientes)
+              : std::string()) +
          "\nPersonalización: " + si_no(r.personalizacion) +
          "\nDistribución aplicada: " + si_no(r.distribucion) +
          "\nLímite máximo: 100 clientes\n\nIMPORTANTE: WhatsApp Web debe estar abierto y activo.";
@@ -81,7 +84,8 @@ std::string texto_envio_detenido(const ResultadoEnvio& r, int64_t excluidos, int
                      "\n• Total procesados: " + n(procesados);
   if (!ruta_registro.empty()) {
     text += "\n\n📁 Registro de envíos:\n" + ruta_registro +
-            "\n\nCárguelo como números restringidos para no repetir los mensajes ya enviados.";
+            "\n\nPara continuar, pulse de nuevo el botón de envío: con «🛡️ No repetir» marcado, "
+            "se omiten los clientes que este envío ya alcanzó.";
   }
   return text;
 }
