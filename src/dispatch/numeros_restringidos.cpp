@@ -24,7 +24,7 @@ NumerosRestringidos::NumerosRestringidos(std::initializer_list<std::string_view>
 bool NumerosRestringidos::insert(std::string_view limpio) {
   if (limpio.empty() || !textos_.insert(limpio)) return false;
   std::string chat;
-  if (chat_de_telefono_limpio(limpio, chat)) chats_.insert(chat);
+  claves_.insert(chat_de_telefono_limpio(limpio, chat) ? std::string_view(chat) : limpio);
   return true;
 }
 
@@ -37,12 +37,12 @@ size_t NumerosRestringidos::agregar(const NumerosRestringidos& otra) {
 
 void NumerosRestringidos::clear() {
   textos_.clear();
-  chats_.clear();
+  claves_.clear();
 }
 
 void NumerosRestringidos::reserve(size_t count) {
   textos_.reserve(count);
-  chats_.reserve(count);
+  claves_.reserve(count);
 }
 
 bool NumerosRestringidos::restringido(std::string_view telefono, std::string& buffer) const {
@@ -53,8 +53,11 @@ bool NumerosRestringidos::restringido(std::string_view telefono, std::string& bu
     limpiar_telefono_en(telefono, limpiado);
     limpio = limpiado;
   }
-  if (textos_.contains(limpio)) return true;
-  return chat_de_telefono_limpio(limpio, buffer) && chats_.contains(buffer);
+  // A phone that reaches a chat is restricted exactly when that chat is a
+  // key: an entry with the phone's own text reaches the same chat. One
+  // lookup either way.
+  if (chat_de_telefono_limpio(limpio, buffer)) return claves_.contains(buffer);
+  return claves_.contains(limpio);
 }
 
 std::pair<std::vector<std::string>, int64_t> filtrar_numeros_restringidos(

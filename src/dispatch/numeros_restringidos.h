@@ -21,7 +21,7 @@ namespace vt {
 // the WhatsApp chats they reach. A phone is restricted when its cleaned text
 // is one of the texts, or when it reaches the chat of one of them: the same
 // number written another way (3001234567, +57 300 123 4567, 03001234567)
-// is the same person. Both are looked up in constant time, since a send
+// is the same person. One lookup in constant time per phone, since a send
 // checks every recipient against the list.
 class NumerosRestringidos {
  public:
@@ -58,7 +58,10 @@ class NumerosRestringidos {
 
  private:
   FlatStringSet textos_;
-  FlatStringSet chats_;  // the normalised numbers of the texts that have one
+  // One key per text: the chat it reaches, or the text itself when it
+  // reaches none. A text without a chat never equals a chat: a cleaned text
+  // shaped like one ("+" and ten digits or more) is its own chat.
+  FlatStringSet claves_;
 };
 
 // The phones of `telefonos` that are not restricted, in order and unchanged,
