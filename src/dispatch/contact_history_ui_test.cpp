@@ -108,10 +108,10 @@ TEST_F(ContactHistoryTest, ARecordLoadedBesideAnOptOutListKeepsBoth) {
   dialogs_->clear();
   load_restricted(records().at(0));
   EXPECT_EQ(dialogs_->messages().back().message(),
-            "✅ Números restringidos cargados:\n\n• Números en el archivo: 2 (2 nuevos)\n"
-            "• Total de números: 3 (2 archivos)\n• Archivo: " +
+            "✅ Números restringidos cargados:\n\n• Total de números: 3\n• Archivo: " +
                 std::filesystem::path(records()[0]).filename().string() +
-                "\n\nEstos números serán excluidos del próximo envío.");
+                "\n\nEstos números serán excluidos del próximo envío.\n\nNuevos: 2 de los 2 "
+                "números del archivo. La lista reúne 2 archivos.");
   EXPECT_EQ(text_of(app().estado_restringidos_label),
             "🔒 3 números restringidos cargados (2 archivos)");
 

@@ -46,13 +46,14 @@ void RetentionFidelityApp::cargar_numeros_restringidos() {
     archivo_restringido_cargado = true;
     actualizar_estado_numeros_restringidos();
     show_message("info", "Éxito",
-                 "✅ Números restringidos cargados:\n\n• Números en el archivo: " +
-                     std::to_string(file->numeros.size()) + " (" + std::to_string(nuevos) +
-                     " nuevos)\n• Total de números: " +
-                     std::to_string(numeros_restringidos.size()) + " " +
-                     texto_archivos(archivos_numeros_restringidos.size()) +
+                 "✅ Números restringidos cargados:\n\n• Total de números: " +
+                     std::to_string(numeros_restringidos.size()) +
                      "\n• Archivo: " + std::filesystem::path(path).filename().string() +
-                     "\n\nEstos números serán excluidos del próximo envío.");
+                     "\n\nEstos números serán excluidos del próximo envío.\n\nNuevos: " +
+                     std::to_string(nuevos) + " de los " + std::to_string(file->numeros.size()) +
+                     " números del archivo. La lista reúne " +
+                     std::to_string(archivos_numeros_restringidos.size()) +
+                     (archivos_numeros_restringidos.size() == 1 ? " archivo." : " archivos."));
   } catch (const std::exception& e) {
     show_message("error", "Error", std::string("No se pudo cargar el archivo: ") + e.what());
   }

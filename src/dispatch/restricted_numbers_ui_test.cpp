@@ -63,9 +63,10 @@ TEST_F(RestrictedNumbersTest, LoadAddAndClearThroughTheButtons) {
   EXPECT_EQ(last_message().title(), "Éxito");
   EXPECT_EQ(last_message().icon(), "info");
   EXPECT_EQ(last_message().message(),
-            "✅ Números restringidos cargados:\n\n• Números en el archivo: 2 (2 nuevos)\n"
-            "• Total de números: 2 (1 archivo)\n• Archivo: lista.xlsx\n\n"
-            "Estos números serán excluidos del próximo envío.");
+            "✅ Números restringidos cargados:\n\n• Total de números: 2\n"
+            "• Archivo: lista.xlsx\n\n"
+            "Estos números serán excluidos del próximo envío.\n\nNuevos: 2 de los 2 "
+            "números del archivo. La lista reúne 1 archivo.");
   EXPECT_EQ(numbers(), (Numbers{"+573109876543", "3001234567"}));
   EXPECT_TRUE(app().archivo_restringido_cargado);
   EXPECT_EQ(status(), (std::vector<std::string>{"🔒 2 números restringidos cargados (1 archivo)",
@@ -82,16 +83,18 @@ TEST_F(RestrictedNumbersTest, LoadAddAndClearThroughTheButtons) {
   const std::string xls = std::string(VT_FIXTURES_DIR) + "/purchases_libreoffice.xls";
   load(xls);
   EXPECT_EQ(last_message().message(),
-            "✅ Números restringidos cargados:\n\n• Números en el archivo: 8 (7 nuevos)\n"
-            "• Total de números: 9 (2 archivos)\n• Archivo: purchases_libreoffice.xls\n\n"
-            "Estos números serán excluidos del próximo envío.");
+            "✅ Números restringidos cargados:\n\n• Total de números: 9\n"
+            "• Archivo: purchases_libreoffice.xls\n\n"
+            "Estos números serán excluidos del próximo envío.\n\nNuevos: 7 de los 8 "
+            "números del archivo. La lista reúne 2 archivos.");
   EXPECT_EQ(app().numeros_restringidos.size(), 9u);
   EXPECT_TRUE(app().numeros_restringidos.contains("+573109876543"));
   load(xls);
   EXPECT_EQ(last_message().message(),
-            "✅ Números restringidos cargados:\n\n• Números en el archivo: 8 (0 nuevos)\n"
-            "• Total de números: 9 (2 archivos)\n• Archivo: purchases_libreoffice.xls\n\n"
-            "Estos números serán excluidos del próximo envío.");
+            "✅ Números restringidos cargados:\n\n• Total de números: 9\n"
+            "• Archivo: purchases_libreoffice.xls\n\n"
+            "Estos números serán excluidos del próximo envío.\n\nNuevos: 0 de los 8 "
+            "números del archivo. La lista reúne 2 archivos.");
   EXPECT_EQ(text_of(app().estado_restringidos_label),
             "🔒 9 números restringidos cargados (2 archivos)");
 
@@ -179,9 +182,10 @@ TEST_F(RestrictedNumbersTest, ColumnWithoutNumbersLoadsEmptyAndClearHasNothingTo
   load(workbook("sin_numeros.xlsx", {"Nombre", "Telefono"},
                 {{std::string("Ana")}, {std::string("Luis"), std::string("no tiene")}}));
   EXPECT_EQ(last_message().message(),
-            "✅ Números restringidos cargados:\n\n• Números en el archivo: 0 (0 nuevos)\n"
-            "• Total de números: 0 (1 archivo)\n• Archivo: sin_numeros.xlsx\n\n"
-            "Estos números serán excluidos del próximo envío.");
+            "✅ Números restringidos cargados:\n\n• Total de números: 0\n"
+            "• Archivo: sin_numeros.xlsx\n\n"
+            "Estos números serán excluidos del próximo envío.\n\nNuevos: 0 de los 0 "
+            "números del archivo. La lista reúne 1 archivo.");
   const std::vector<std::string> loaded_empty = {"🔒 0 números restringidos cargados (1 archivo)",
                                                  "#FF9800", "Arial 10 bold", "normal"};
   EXPECT_EQ(status(), loaded_empty);
