@@ -167,7 +167,8 @@ class RetentionFidelityApp {
   void cargar_numeros_restringidos();
   void limpiar_numeros_restringidos();
   void actualizar_estado_numeros_restringidos();
-  // `telefonos` without the restricted ones, in order, and how many were dropped.
+  // `telefonos` without the restricted ones (matched by their text or by
+  // their chat), in order, and how many were dropped.
   std::pair<std::vector<std::string>, int64_t> filtrar_numeros_restringidos(
       const std::vector<std::string>& telefonos) const;
   bool mostrar_ventana_franja_horaria(const std::string& mensaje);
@@ -184,6 +185,10 @@ class RetentionFidelityApp {
   // and touches nothing of the application object off the GUI thread.
   struct TareaEnvio;
   static void ejecutar_envio(TareaEnvio tarea);
+  // Opens the "📜 Historial de envíos" window (not modal) listing the sends
+  // recorded in the records folder, newest first; an open one is replaced by
+  // a fresh one.
+  void mostrar_historial_envios();
   // Shows a send's result: the statistics, the errors, or a stopped send's counts.
   void mostrar_resultado_envio(const ResultadoEnvio& resultado, int64_t procesados,
                                int64_t excluidos, const std::string& ruta_registro = {});
@@ -258,6 +263,9 @@ class RetentionFidelityApp {
   std::unique_ptr<tk::StringVar> var_nombre_empresa;
   NumerosRestringidos numeros_restringidos;
   bool archivo_restringido_cargado = false;
+  // The files the restricted numbers came from (absolute paths): each load
+  // adds to the list.
+  std::set<std::string> archivos_numeros_restringidos;
   int pagina_actual = 1;
   int total_paginas = 1;
   const int clientes_por_pagina = 10;
@@ -274,6 +282,9 @@ class RetentionFidelityApp {
   std::string canvas_grafico;                     // empty: not built
   std::string label_audiencia;                    // empty: not built
   std::unique_ptr<tk::BoolVar> var_ignorar_franja;
+  // "No repetir": the tick, and the days of its entry as typed.
+  std::unique_ptr<tk::BoolVar> var_no_repetir;
+  std::unique_ptr<tk::StringVar> var_dias_no_repetir;
   bool sesion_verificada = false;
   bool whatsapp_disponible = false;
   std::unique_ptr<tk::StringVar> estrategia_var;
@@ -300,6 +311,8 @@ class RetentionFidelityApp {
   // The send's progress in the campaign card, shown only while a send runs.
   std::string progreso_envio_frame, progreso_envio_label, progreso_envio_bar;
   std::string registro_envio_label, detener_btn;
+  // The "No repetir" row of the campaign card, and the history window while open.
+  std::string chk_no_repetir, entry_dias_no_repetir, historial_btn, ventana_historial;
   std::string ventana_distribucion;  // the distribution window while open
   std::vector<std::string> ventanas_informe;  // report windows opened (some may be closed)
   std::map<std::string, std::string> sliders;        // "activos_min" -> slider path
@@ -371,6 +384,13 @@ class RetentionFidelityApp {
   // when the record cannot be made.
   bool iniciar_envio(std::vector<std::string> telefonos, std::vector<std::string> mensajes,
                      int64_t excluidos);
+  // The row of the "No repetir" tick, its days and the history button.
+  void build_no_repeat_row(const std::string& parent);
+  // The send flow's step after the restricted numbers: drops from `filas`
+  // the customers a recorded send reached in the last `dias` days, telling
+  // how many (and naming the records it could not read). Sets
+  // `excluidos`; false, after a warning, when nobody is left.
+  bool excluir_contactados_recientes(int dias, std::vector<uint32_t>& filas, int64_t& excluidos);
   // On the GUI thread, posted by the worker.
   void mostrar_progreso_envio(const ProgresoEnvio& progreso);
   void pintar_progreso_envio(int64_t segundos_restantes);

@@ -1,6 +1,7 @@
 // The observable values of the application state and their notifications.
 #include "app/retention_fidelity_app.h"
 
+#include "dispatch/no_repetir.h"
 #include "views/vista_clientes.h"
 
 namespace vt::app {
@@ -42,6 +43,9 @@ void RetentionFidelityApp::init_state() {
   }
 
   var_ignorar_franja = flag("var_ignorar_franja", false);
+  var_no_repetir = flag("var_no_repetir", true);
+  var_dias_no_repetir = std::make_unique<tk::StringVar>(
+      tk, "vt_var_dias_no_repetir", std::to_string(kDiasNoRepetirPredeterminados));
 }
 
 tk::IntVar* RetentionFidelityApp::range_var(Segmento segmento, bool maximum) const {

@@ -115,6 +115,8 @@ void RetentionFidelityApp::actualizar_checkbuttons_segmentos() {
 void RetentionFidelityApp::build_action_row(const std::string& parent) {
   std::string action_frame = tk::create(tk, "ttk::frame", parent);
   tk::pack(tk, action_frame, {"-fill", "x", "-pady", tk::list({10, 0})});
+  // Built by the dispatch subsystem, which reads its tick when sending.
+  build_no_repeat_row(action_frame);
 
   std::string main_buttons_frame = tk::create(tk, "ttk::frame", action_frame);
   tk::pack(tk, main_buttons_frame, {"-side", "top", "-fill", "x", "-expand", 1});

@@ -5,7 +5,7 @@
 #include <exception>
 #include <new>
 #include <stdexcept>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "dispatch/delivery_facility.h"
 #include "dispatch/normalizacion_telefono.h"
@@ -25,10 +25,12 @@ std::string texto_fallo(const std::exception& e) {
   return e.what();
 }
 
-// A usable number with the position of its phone among those given.
+// A usable number with the position of its phone among those given, and
+// the positions of the later phones that reach the same chat.
 struct Destino {
   size_t posicion;
   std::string numero;
+  std::vector<size_t> mismo_chat;
 };
 
 // The state of one run: the result as it grows, and the reporting around it.
@@ -58,6 +60,10 @@ class Envio {
     if (e_.fallido) e_.fallido(telefono, error);
   }
   std::vector<Destino> normalizar();
+  // The phones of `destino`'s chat other than its own: reached once its
+  // message has gone, failed with it when it fails.
+  void alcanzar_mismo_chat(const Destino& destino);
+  void fallar_mismo_chat(const Destino& destino);
   const std::string& mensaje_de(size_t posicion) const;
   // Sends the k-th number; false when a stop ended the run.
   bool enviar_uno(int64_t k, const Destino& destino);
@@ -79,19 +85,40 @@ std::vector<Destino> Envio::normalizar() {
   std::vector<Destino> destinos;
   // Stored phones that differ (3001234567, +573001234567) can reach the same
   // chat: one send writes to it once.
-  std::unordered_set<std::string> vistos;
+  std::unordered_map<std::string, size_t> por_numero;
   for (size_t i = 0; i < telefonos_.size(); ++i) {
     std::optional<std::string> numero = normalize_phone_number(telefonos_[i]);
     if (!numero) {
       fallo(telefonos_[i], "Número inválido: " + telefonos_[i], "⚠️");
-    } else if (!vistos.insert(*numero).second) {
-      fallo(telefonos_[i], "Número repetido en este envío: " + telefonos_[i] + " (" + *numero + ")",
-            "⚠️");
+      continue;
+    }
+    const auto [it, nuevo] = por_numero.try_emplace(*numero, destinos.size());
+    if (nuevo) {
+      destinos.push_back({i, std::move(*numero), {}});
     } else {
-      destinos.push_back({i, std::move(*numero)});
+      Destino& primero = destinos[it->second];
+      primero.mismo_chat.push_back(i);
+      linea("ℹ️ Mismo chat que " + telefonos_[primero.posicion] + ": " + telefonos_[i] + " (" +
+            primero.numero + "), un solo mensaje");
     }
   }
   return destinos;
+}
+
+void Envio::alcanzar_mismo_chat(const Destino& destino) {
+  for (size_t posicion : destino.mismo_chat) {
+    ++r_.mismo_chat;
+    if (e_.mismo_chat) e_.mismo_chat(telefonos_[posicion], telefonos_[destino.posicion]);
+  }
+}
+
+void Envio::fallar_mismo_chat(const Destino& destino) {
+  for (size_t posicion : destino.mismo_chat) {
+    fallo(telefonos_[posicion],
+          "Número repetido en este envío: " + telefonos_[posicion] + " (" + destino.numero +
+              "), el mensaje a ese chat falló",
+          "❌");
+  }
 }
 
 const std::string& Envio::mensaje_de(size_t posicion) const {
@@ -110,6 +137,7 @@ bool Envio::enviar_uno(int64_t k, const Destino& destino) {
   progreso(k, k);
   if (!validar_formato_numero(destino.numero)) {
     fallo(telefono, "Formato inválido: " + destino.numero, "❌");
+    fallar_mismo_chat(destino);
     progreso(k, k + 1);
     return true;
   }
@@ -132,6 +160,7 @@ bool Envio::enviar_uno(int64_t k, const Destino& destino) {
     ++r_.sent;
     if (e_.enviado) e_.enviado(telefono);
     progreso(k, k + 1, ritmo.cierre_segundos + (k < total_ ? ritmo.pausa_segundos : 0));
+    alcanzar_mismo_chat(destino);
   };
   Entrega entrega;
   try {
@@ -152,6 +181,7 @@ bool Envio::enviar_uno(int64_t k, const Destino& destino) {
 
   if (entrega.estado == Entrega::Estado::kFallido) {
     fallo(telefono, "Error con " + destino.numero + ": " + entrega.error, "❌");
+    fallar_mismo_chat(destino);
     progreso(k, k + 1, kPausaTrasErrorSegundos);
     linea("⏳ Esperando " + std::to_string(kPausaTrasErrorSegundos) +
           " segundos debido a error...");
@@ -159,7 +189,11 @@ bool Envio::enviar_uno(int64_t k, const Destino& destino) {
   }
 
   if (entrega.estado == Entrega::Estado::kIncierto) {
-    if (pulsado) --r_.sent;
+    if (pulsado) {
+      --r_.sent;
+    } else {
+      alcanzar_mismo_chat(destino);  // as uncertain as the message they ride on
+    }
     const std::string aviso = "Incierto con " + destino.numero + ": " + entrega.error;
     ++r_.inciertos;
     r_.avisos_inciertos.push_back(aviso);
@@ -187,6 +221,9 @@ void Envio::resumen() const {
   linea("✅ Enviados exitosamente: " + std::to_string(r_.sent));
   linea("❌ Fallidos: " + std::to_string(r_.failed));
   if (r_.inciertos > 0) linea("❓ Inciertos: " + std::to_string(r_.inciertos));
+  if (r_.mismo_chat > 0) {
+    linea("👥 Mismo chat que otro cliente: " + std::to_string(r_.mismo_chat));
+  }
   if (r_.detenido) linea("⏹️ Sin intentar (envío detenido): " + std::to_string(r_.sin_intentar));
   linea("📊 Total procesados: " + std::to_string(telefonos_.size()));
 }
@@ -239,7 +276,7 @@ ResultadoEnvio Envio::run() {
     }
     // A stop leaves the numbers not yet tried, the one whose send key had
     // not been pressed included.
-    const int64_t intentados = r_.sent + r_.failed + r_.inciertos;
+    const int64_t intentados = r_.sent + r_.failed + r_.inciertos + r_.mismo_chat;
     if (intentados < dados) detener(dados - intentados);
     resumen();
     return r_;

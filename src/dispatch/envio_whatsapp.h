@@ -31,6 +31,10 @@ struct ResultadoEnvio {
   // naming the number and what was seen.
   int64_t inciertos = 0;
   std::vector<std::string> avisos_inciertos;
+  // Phones left without a message of their own because another phone of
+  // the same send reaches the same chat, whose message went out: reached,
+  // neither sent nor failed.
+  int64_t mismo_chat = 0;
   // A stop request ended the run early: `sin_intentar` numbers were never
   // tried (a message whose send key had not been pressed when the stop came
   // counts among them).
@@ -82,10 +86,17 @@ struct EntornoEnvio {
   // did not say when its key went down, not reported at all) came back
   // uncertain: `motivo` says what was seen.
   std::function<void(const std::string& telefono, const std::string& motivo)> incierto;
+  // A phone reached through the message to `telefono_enviado` (the same
+  // chat), called right after `enviado` for that message.
+  std::function<void(const std::string& telefono, const std::string& telefono_enviado)>
+      mismo_chat;
 };
 
 // Sends mensajes[i] to telefonos[i] (a number whose message list is too short
-// takes the first message). Blocks for the whole send: minutes to hours.
+// takes the first message). Phones that normalise to the same number reach
+// one chat, which gets one message: the first such phone's; the others
+// share its outcome (reached when it is sent, failed when it fails). Blocks
+// for the whole send: minutes to hours.
 ResultadoEnvio enviar_whatsapp_integrado(const std::vector<std::string>& telefonos,
                                          const std::vector<std::string>& mensajes,
                                          const EntornoEnvio& entorno);

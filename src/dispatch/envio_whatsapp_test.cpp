@@ -79,11 +79,14 @@ class EnvioWhatsapp : public ::testing::Test {
     e.incierto = [this](const std::string& t, const std::string& motivo) {
       uncertain_phones.push_back(t + " | " + motivo);
     };
+    e.mismo_chat = [this](const std::string& t, const std::string& enviado) {
+      same_chat.push_back(t + " < " + enviado);
+    };
     return enviar_whatsapp_integrado(telefonos, mensajes, e);
   }
   FakeFacility facility;
   RecordingSleeper sleeper;
-  std::vector<std::string> lines, sent_phones, failed_phones, uncertain_phones;
+  std::vector<std::string> lines, sent_phones, failed_phones, uncertain_phones, same_chat;
   std::vector<ProgresoEnvio> progress;
 };
 
@@ -141,19 +144,51 @@ TEST_F(EnvioWhatsapp, UnusableFirstPhoneKeepsMessagesWithTheirCustomers) {
   EXPECT_EQ(lines, expected);
 }
 
-TEST_F(EnvioWhatsapp, PhonesReachingTheSameChatGetOneMessage) {
-  ResultadoEnvio r = run({"3001234567", "573007654321", "+573001234567", "0573007654321"},
-                         {"a", "b", "c", "d"});
+TEST_F(EnvioWhatsapp, PhonesReachingTheSameChatGetOneMessageAndAreAllReached) {
+  ResultadoEnvio r = run({"3001234567", "573007654321", "+573001234567", "0573007654321",
+                          "03001234567"},
+                         {"a", "b", "c", "d", "e"});
   ASSERT_EQ(facility.calls.size(), 2u);
   EXPECT_EQ(facility.calls[0].numero, "+573001234567");
   EXPECT_EQ(facility.calls[1].numero, "+573007654321");
+  // Reached, not failed: the chat got its message.
   EXPECT_EQ(r.sent, 2);
-  EXPECT_EQ(r.failed, 2);
-  EXPECT_FALSE(r.success);
-  EXPECT_EQ(r.errors, (std::vector<std::string>{
-                          "Número repetido en este envío: +573001234567 (+573001234567)",
-                          "Número repetido en este envío: 0573007654321 (+573007654321)"}));
-  EXPECT_EQ(failed_phones.size(), 2u);
+  EXPECT_EQ(r.mismo_chat, 3);
+  EXPECT_EQ(r.failed, 0);
+  EXPECT_TRUE(r.success);
+  EXPECT_TRUE(r.errors.empty());
+  EXPECT_TRUE(failed_phones.empty());
+  // Each reported right after the message that reached it.
+  EXPECT_EQ(same_chat, (std::vector<std::string>{"+573001234567 < 3001234567",
+                                                 "03001234567 < 3001234567",
+                                                 "0573007654321 < 573007654321"}));
+  EXPECT_EQ(sent_phones, (std::vector<std::string>{"3001234567", "573007654321"}));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "👥 Mismo chat que otro cliente: 3"),
+            lines.end());
+}
+
+TEST_F(EnvioWhatsapp, PhonesOfTheSameChatShareAFailureOrAStop) {
+  facility.answers.push_back(Entrega::fallido("no se abrió"));
+  ResultadoEnvio failed = run({"3001234567", "03001234567", "3007654321"}, {"m"});
+  EXPECT_EQ(failed.sent, 1);
+  EXPECT_EQ(failed.failed, 2);
+  EXPECT_EQ(failed.mismo_chat, 0);
+  EXPECT_EQ(failed_phones,
+            (std::vector<std::string>{
+                "3001234567 | Error con +573001234567: no se abrió",
+                "03001234567 | Número repetido en este envío: 03001234567 (+573001234567), el "
+                "mensaje a ese chat falló"}));
+  EXPECT_TRUE(same_chat.empty());
+
+  // A stop before the chat's send key leaves both untried.
+  facility = FakeFacility{};
+  facility.answers.push_back(Entrega::detenido());
+  failed_phones.clear();
+  ResultadoEnvio stopped = run({"3001234567", "03001234567", "3007654321"}, {"m"});
+  EXPECT_TRUE(stopped.detenido);
+  EXPECT_EQ(stopped.sent + stopped.failed + stopped.mismo_chat, 0);
+  EXPECT_EQ(stopped.sin_intentar, 3);
+  EXPECT_TRUE(same_chat.empty());
 }
 
 TEST_F(EnvioWhatsapp, TwoPhonesPauseOnlyBetweenThem) {

@@ -20,6 +20,18 @@ namespace vt {
 //   anything else                            -> no number
 std::optional<std::string> normalize_phone_number(std::optional<std::string_view> telefono);
 
+// The same rules on a text already cleaned (digits and "+" only): writes the
+// normalised number into `numero` (replacing what it held) and returns true,
+// or returns false when there is none. For callers that normalise many
+// phones with one buffer.
+bool normalizar_telefono_limpio(std::string_view limpio, std::string& numero);
+
+// The WhatsApp chat a stored phone reaches: its normalised number when it
+// has one that passes validar_formato_numero. Stored phones written
+// differently (3001234567, +57 300 123 4567, 03001234567) reach one chat.
+// `limpio` is the phone's cleaned text; the chat goes into `chat`.
+bool chat_de_telefono_limpio(std::string_view limpio, std::string& chat);
+
 // True when `numero` begins with "+" and the characters after it hold at
 // least 10 decimal digits (others are not counted).
 bool validar_formato_numero(std::string_view numero);

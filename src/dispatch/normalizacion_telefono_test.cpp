@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "intake/limpieza_telefono.h"
+
 namespace vt {
 namespace {
 
@@ -29,10 +31,24 @@ TEST(NormalizePhoneNumber, TableOfStoredPhones) {
       {"57+300", std::nullopt},                // 6 characters
       {"+573001234567", "+573001234567"},
   };
+  std::string buffer = "left over";
   for (const auto& c : cases) {
     EXPECT_EQ(normalize_phone_number(c.stored), c.expected)
         << (c.stored ? std::string(*c.stored) : "(missing)");
+    // The buffer form agrees on every cleaned text, and replaces what it held.
+    if (!c.stored) continue;
+    const bool has = normalizar_telefono_limpio(limpiar_telefono(*c.stored), buffer);
+    EXPECT_EQ(has ? std::optional<std::string>(buffer) : std::nullopt, c.expected) << *c.stored;
   }
+}
+
+TEST(ChatDeTelefono, OnlyNumbersThatPassTheFormatCheckAreChats) {
+  std::string chat;
+  EXPECT_TRUE(chat_de_telefono_limpio("03001234567", chat));
+  EXPECT_EQ(chat, "+573001234567");
+  EXPECT_FALSE(chat_de_telefono_limpio("3+++++++++", chat));  // normalises, fails the check
+  EXPECT_FALSE(chat_de_telefono_limpio("57123", chat));
+  EXPECT_FALSE(chat_de_telefono_limpio("", chat));
 }
 
 TEST(ValidarFormatoNumero, PlusThenAtLeastTenDigits) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dispatch/normalizacion_telefono.h"
 #include "intake/limpieza_telefono.h"
 
 namespace vt {
@@ -14,16 +15,50 @@ bool ya_limpio(std::string_view telefono) {
                      [](char c) { return (c >= '0' && c <= '9') || c == '+'; });
 }
 
-// Whether the cleaned form of `telefono` is restricted; `buffer` is scratch.
-bool restringido(std::string_view telefono, const NumerosRestringidos& restringidos,
-                 std::string& buffer) {
-  if (ya_limpio(telefono)) return restringidos.contains(telefono);
-  buffer.clear();
-  limpiar_telefono_en(telefono, buffer);
-  return restringidos.contains(std::string_view(buffer));
+}  // namespace
+
+NumerosRestringidos::NumerosRestringidos(std::initializer_list<std::string_view> limpios) {
+  for (std::string_view limpio : limpios) insert(limpio);
 }
 
-}  // namespace
+bool NumerosRestringidos::insert(std::string_view limpio) {
+  if (limpio.empty() || !textos_.insert(limpio)) return false;
+  std::string chat;
+  claves_.insert(chat_de_telefono_limpio(limpio, chat) ? std::string_view(chat) : limpio);
+  return true;
+}
+
+size_t NumerosRestringidos::agregar(const NumerosRestringidos& otra) {
+  reserve(size() + otra.size());
+  size_t nuevos = 0;
+  for (const std::string& limpio : otra) nuevos += insert(limpio) ? 1 : 0;
+  return nuevos;
+}
+
+void NumerosRestringidos::clear() {
+  textos_.clear();
+  claves_.clear();
+}
+
+void NumerosRestringidos::reserve(size_t count) {
+  textos_.reserve(count);
+  claves_.reserve(count);
+}
+
+bool NumerosRestringidos::restringido(std::string_view telefono, std::string& buffer) const {
+  if (textos_.empty()) return false;
+  std::string_view limpio = telefono;
+  std::string limpiado;
+  if (!ya_limpio(telefono)) {
+    limpiar_telefono_en(telefono, limpiado);
+    limpio = limpiado;
+  }
+  // A phone that reaches a chat is restricted exactly when that chat is a
+  // key: an entry with the phone's own text reaches the same chat. One
+  // lookup either way.
+  if (chat_de_telefono_limpio(limpio, buffer)) return claves_.contains(buffer);
+  return claves_.contains(limpio);
+}
 
 std::pair<std::vector<std::string>, int64_t> filtrar_numeros_restringidos(
     const std::vector<std::string>& telefonos, const NumerosRestringidos& restringidos) {
@@ -32,7 +67,7 @@ std::pair<std::vector<std::string>, int64_t> filtrar_numeros_restringidos(
   out.first.reserve(telefonos.size());
   std::string buffer;
   for (const std::string& telefono : telefonos) {
-    if (restringido(telefono, restringidos, buffer)) {
+    if (restringidos.restringido(telefono, buffer)) {
       ++out.second;
     } else {
       out.first.push_back(telefono);
@@ -52,7 +87,7 @@ FiltradoRestringidos filtrar_filas_restringidas(const CustomerTable& tabla,
   out.filas.reserve(filas.size());
   std::string buffer;
   for (uint32_t fila : filas) {
-    if (restringido(tabla.rows[fila].Telefono, restringidos, buffer)) {
+    if (restringidos.restringido(tabla.rows[fila].Telefono, buffer)) {
       ++out.excluidos;
     } else {
       out.filas.push_back(fila);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,12 +17,55 @@
 
 namespace vt {
 
-// Cleaned phone texts (the phone cleaning rule); matching is exact on them.
-// A send checks every recipient against it, so it is built for lookups.
-using NumerosRestringidos = FlatStringSet;
+// The restricted numbers: cleaned phone texts (the phone cleaning rule), and
+// the WhatsApp chats they reach. A phone is restricted when its cleaned text
+// is one of the texts, or when it reaches the chat of one of them: the same
+// number written another way (3001234567, +57 300 123 4567, 03001234567)
+// is the same person. One lookup in constant time per phone, since a send
+// checks every recipient against the list.
+class NumerosRestringidos {
+ public:
+  using const_iterator = FlatStringSet::const_iterator;
 
-// The phones of `telefonos` whose cleaned text is not restricted, in order
-// and unchanged, and how many were dropped. An empty set keeps every phone.
+  NumerosRestringidos() = default;
+  // From cleaned texts.
+  NumerosRestringidos(std::initializer_list<std::string_view> limpios);
+
+  // Adds a cleaned phone text (digits and "+" only; empty texts are not
+  // added). True when the text was not there yet.
+  bool insert(std::string_view limpio);
+  // Adds every text of `otra`; returns how many were new.
+  size_t agregar(const NumerosRestringidos& otra);
+  void clear();
+  void reserve(size_t count);
+
+  // Distinct cleaned texts, in the order they were first added.
+  size_t size() const { return textos_.size(); }
+  bool empty() const { return textos_.empty(); }
+  const_iterator begin() const { return textos_.begin(); }
+  const_iterator end() const { return textos_.end(); }
+  // Whether this exact cleaned text is on the list.
+  bool contains(std::string_view limpio) const { return textos_.contains(limpio); }
+
+  // Whether the phone `telefono` (as stored, cleaned or not) is restricted:
+  // its cleaned text is on the list, or its chat is one the list reaches.
+  // `buffer` is scratch space, for callers that check many phones.
+  bool restringido(std::string_view telefono, std::string& buffer) const;
+  bool restringido(std::string_view telefono) const {
+    std::string buffer;
+    return restringido(telefono, buffer);
+  }
+
+ private:
+  FlatStringSet textos_;
+  // One key per text: the chat it reaches, or the text itself when it
+  // reaches none. A text without a chat never equals a chat: a cleaned text
+  // shaped like one ("+" and ten digits or more) is its own chat.
+  FlatStringSet claves_;
+};
+
+// The phones of `telefonos` that are not restricted, in order and unchanged,
+// and how many were dropped. An empty list keeps every phone.
 std::pair<std::vector<std::string>, int64_t> filtrar_numeros_restringidos(
     const std::vector<std::string>& telefonos, const NumerosRestringidos& restringidos);
 

@@ -1,4 +1,4 @@
-// The restricted-numbers sub-card through its buttons: loading, replacing,
+// The restricted-numbers sub-card through its buttons: loading, adding,
 // clearing, and the failed loads that must leave the list as it was.
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ class RestrictedNumbersTest : public AppTest {
   platform::testing::TempDir dir_;
 };
 
-TEST_F(RestrictedNumbersTest, LoadReplaceAndClearThroughTheButtons) {
+TEST_F(RestrictedNumbersTest, LoadAddAndClearThroughTheButtons) {
   EXPECT_EQ(status(), kNoneLoaded);
   load(workbook("lista.xlsx", {"Nombre", "telefono", "Telefono"},
                 {{std::string("Ana"), std::string("111"), std::string(" 300-123-4567 ")},
@@ -63,26 +63,40 @@ TEST_F(RestrictedNumbersTest, LoadReplaceAndClearThroughTheButtons) {
   EXPECT_EQ(last_message().title(), "Éxito");
   EXPECT_EQ(last_message().icon(), "info");
   EXPECT_EQ(last_message().message(),
-            "✅ Números restringidos cargados:\n\n• Total de números: 2\n• Archivo: lista.xlsx\n\n"
-            "Estos números serán excluidos del próximo envío.");
+            "✅ Números restringidos cargados:\n\n• Total de números: 2\n"
+            "• Archivo: lista.xlsx\n\n"
+            "Estos números serán excluidos del próximo envío.\n\nNuevos: 2 de los 2 "
+            "números del archivo. La lista reúne 1 archivo.");
   EXPECT_EQ(numbers(), (Numbers{"+573109876543", "3001234567"}));
   EXPECT_TRUE(app().archivo_restringido_cargado);
-  EXPECT_EQ(status(), (std::vector<std::string>{"🔒 2 números restringidos cargados", "#FF9800",
-                                                "Arial 10 bold", "normal"}));
+  EXPECT_EQ(status(), (std::vector<std::string>{"🔒 2 números restringidos cargados (1 archivo)",
+                                                "#FF9800", "Arial 10 bold", "normal"}));
   screenshot("restricted_loaded");
-  const auto [kept, dropped] =
-      app().filtrar_numeros_restringidos({"3001234567", "+573001234567", "3109876543"});
-  EXPECT_EQ(kept, (Numbers{"+573001234567", "3109876543"}));
-  EXPECT_EQ(dropped, 1);
+  // Matched by the chat, however the phone is written.
+  const auto [kept, dropped] = app().filtrar_numeros_restringidos(
+      {"3001234567", "+573001234567", "03109876543", "3205550101"});
+  EXPECT_EQ(kept, (Numbers{"3205550101"}));
+  EXPECT_EQ(dropped, 3);
 
-  // A second list, here an old .xls workbook, replaces the first entirely.
-  load(std::string(VT_FIXTURES_DIR) + "/purchases_libreoffice.xls");
+  // A second list, here an old .xls workbook, adds to the first; the same
+  // file again adds nothing.
+  const std::string xls = std::string(VT_FIXTURES_DIR) + "/purchases_libreoffice.xls";
+  load(xls);
   EXPECT_EQ(last_message().message(),
-            "✅ Números restringidos cargados:\n\n• Total de números: 8\n• Archivo: "
-            "purchases_libreoffice.xls\n\nEstos números serán excluidos del próximo envío.");
-  EXPECT_EQ(app().numeros_restringidos.size(), 8u);
-  EXPECT_FALSE(app().numeros_restringidos.contains("+573109876543"));
-  EXPECT_EQ(text_of(app().estado_restringidos_label), "🔒 8 números restringidos cargados");
+            "✅ Números restringidos cargados:\n\n• Total de números: 9\n"
+            "• Archivo: purchases_libreoffice.xls\n\n"
+            "Estos números serán excluidos del próximo envío.\n\nNuevos: 7 de los 8 "
+            "números del archivo. La lista reúne 2 archivos.");
+  EXPECT_EQ(app().numeros_restringidos.size(), 9u);
+  EXPECT_TRUE(app().numeros_restringidos.contains("+573109876543"));
+  load(xls);
+  EXPECT_EQ(last_message().message(),
+            "✅ Números restringidos cargados:\n\n• Total de números: 9\n"
+            "• Archivo: purchases_libreoffice.xls\n\n"
+            "Estos números serán excluidos del próximo envío.\n\nNuevos: 0 de los 8 "
+            "números del archivo. La lista reúne 2 archivos.");
+  EXPECT_EQ(text_of(app().estado_restringidos_label),
+            "🔒 9 números restringidos cargados (2 archivos)");
 
   dialogs_->clear();
   dialogs_->answer_message("no");
@@ -92,10 +106,10 @@ TEST_F(RestrictedNumbersTest, LoadReplaceAndClearThroughTheButtons) {
   EXPECT_EQ(question.title(), "Confirmar limpieza");
   EXPECT_EQ(question.get("-type"), "yesno");
   EXPECT_EQ(question.message(),
-            "¿Está seguro de limpiar la lista de números restringidos?\n\nActualmente hay 8 "
+            "¿Está seguro de limpiar la lista de números restringidos?\n\nActualmente hay 9 "
             "números cargados.\nEsta acción no se puede deshacer.");
-  EXPECT_EQ(app().numeros_restringidos.size(), 8u);
-  EXPECT_EQ(status()[0], "🔒 8 números restringidos cargados");
+  EXPECT_EQ(app().numeros_restringidos.size(), 9u);
+  EXPECT_EQ(status()[0], "🔒 9 números restringidos cargados (2 archivos)");
   EXPECT_EQ(status()[3], "normal");
 
   dialogs_->clear();
@@ -107,13 +121,17 @@ TEST_F(RestrictedNumbersTest, LoadReplaceAndClearThroughTheButtons) {
   EXPECT_FALSE(app().archivo_restringido_cargado);
   EXPECT_EQ(status(), kNoneLoaded);
   screenshot("restricted_cleared");
+  // After a clear, the next load starts a new list.
+  load(xls);
+  EXPECT_EQ(text_of(app().estado_restringidos_label),
+            "🔒 8 números restringidos cargados (1 archivo)");
 }
 
 TEST_F(RestrictedNumbersTest, FailedLoadsLeaveListAndStatusAsTheyWere) {
   load(workbook("buena.xlsx", {"Teléfono"}, {{std::string("3001234567")}}));
   const Numbers before = numbers();
   const std::vector<std::string> status_before = status();
-  ASSERT_EQ(status_before[0], "🔒 1 números restringidos cargados");
+  ASSERT_EQ(status_before[0], "🔒 1 números restringidos cargados (1 archivo)");
 
   const std::string broken = dir_.file("rota.xlsx");
   platform::testing::write_file(broken, "Telefono\n3009998877\n");
@@ -164,10 +182,12 @@ TEST_F(RestrictedNumbersTest, ColumnWithoutNumbersLoadsEmptyAndClearHasNothingTo
   load(workbook("sin_numeros.xlsx", {"Nombre", "Telefono"},
                 {{std::string("Ana")}, {std::string("Luis"), std::string("no tiene")}}));
   EXPECT_EQ(last_message().message(),
-            "✅ Números restringidos cargados:\n\n• Total de números: 0\n• Archivo: "
-            "sin_numeros.xlsx\n\nEstos números serán excluidos del próximo envío.");
-  const std::vector<std::string> loaded_empty = {"🔒 0 números restringidos cargados", "#FF9800",
-                                                 "Arial 10 bold", "normal"};
+            "✅ Números restringidos cargados:\n\n• Total de números: 0\n"
+            "• Archivo: sin_numeros.xlsx\n\n"
+            "Estos números serán excluidos del próximo envío.\n\nNuevos: 0 de los 0 "
+            "números del archivo. La lista reúne 1 archivo.");
+  const std::vector<std::string> loaded_empty = {"🔒 0 números restringidos cargados (1 archivo)",
+                                                 "#FF9800", "Arial 10 bold", "normal"};
   EXPECT_EQ(status(), loaded_empty);
 
   dialogs_->clear();

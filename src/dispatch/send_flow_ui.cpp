@@ -13,6 +13,7 @@
 #include "campaign/plantillas_mensaje.h"
 #include "campaign/seleccion_campana.h"
 #include "dispatch/franjas_horarias.h"
+#include "dispatch/no_repetir.h"
 #include "dispatch/textos_envio.h"
 #include "platform/console_lines.h"
 #include "platform/registro_envios.h"
@@ -64,6 +65,18 @@ void RetentionFidelityApp::enviar_whatsapp() {
 }
 
 void RetentionFidelityApp::run_send_flow() {
+  // The days of "No repetir" are checked before anything is asked.
+  std::optional<int> dias_no_repetir;
+  if (var_no_repetir->get()) {
+    dias_no_repetir = leer_dias_no_repetir(var_dias_no_repetir->get());
+    if (!dias_no_repetir) {
+      show_message("error", "Error",
+                   "Los días de «🛡️ No repetir» deben ser un número entero entre 1 y 365.\n\n"
+                   "Corríjalos o desmarque la casilla.");
+      return;
+    }
+  }
+
   // 1. The hour.
   if (!var_ignorar_franja->get()) {
     const VerificacionFranja franja = verificar_franja_horaria(services.clock->now());
@@ -111,6 +124,12 @@ void RetentionFidelityApp::run_send_flow() {
   if (permitidas.filas.empty()) {
     show_message("warning", "Advertencia",
                  "No hay números de teléfono válidos después de filtrar restringidos");
+    return;
+  }
+
+  // "No repetir": the customers a recorded send reached in the last days.
+  if (dias_no_repetir && !excluir_contactados_recientes(*dias_no_repetir, permitidas.filas,
+                                                        resumen.excluidos_recientes)) {
     return;
   }
 
@@ -310,9 +329,26 @@ void RetentionFidelityApp::ejecutar_envio(TareaEnvio t) {
     entorno.incierto = [&](const std::string& telefono, const std::string& motivo) {
       if (t.registro) registro_fallido(t.registro->anotar_incierto(telefono, motivo, t.clock->now()));
     };
+    // A customer reached through another's message is recorded as reached,
+    // so that loading the record, or "No repetir", leaves it out next time.
+    entorno.mismo_chat = [&](const std::string& telefono, const std::string& enviado) {
+      if (t.registro && registro_fallido(t.registro->anotar_mismo_chat(telefono, enviado,
+                                                                        t.clock->now()))) {
+        sin_registrar.push_back(telefono);
+      }
+    };
 
     if (t.registro) t.consola("📁 Registro de envíos: " + t.registro->ruta());
     const ResultadoEnvio resultado = enviar_whatsapp_integrado(t.telefonos, t.mensajes, entorno);
+    if (t.registro && !error_registro) {
+      const platform::EstadoRegistro estado =
+          resultado.detenido  ? platform::EstadoRegistro::kDetenido
+          : resultado.message ? platform::EstadoRegistro::kInterrumpido
+                              : platform::EstadoRegistro::kTerminado;
+      // Every message is on disk already: a failure here loses only how the send ended.
+      Status terminado = t.registro->terminar(estado, t.clock->now());
+      if (!terminado) t.consola("⚠️ " + terminado.error().message);
+    }
     if (error_registro) t.consola("❌ No se pudo guardar el registro de envíos: " + *error_registro);
     post_to_app(t.app, t.vida, [resultado, error_registro, sin_registrar](RetentionFidelityApp& app) {
       app.terminar_envio(resultado, error_registro, sin_registrar);

@@ -184,7 +184,9 @@ TEST_F(SendFlowTest, NombreWithoutPersonalisationIsAskedAboutBeforeTheFirstQuest
   ASSERT_EQ(delivery_.sent().size(), 2u);
   EXPECT_EQ(delivery_.sent()[1].mensaje, "¡Hola Cliente1!");
 
-  // Ticked already, or no [Nombre]: no question.
+  // Ticked already, or no [Nombre]: no question. (The customers were just
+  // reached: "No repetir" would leave nobody to ask about.)
+  app().var_no_repetir->set(false);
   for (bool personalise : {true, false}) {
     dialogs_->clear();
     app().var_personalizar_mensaje->set(personalise);
@@ -375,8 +377,8 @@ TEST_F(SendFlowTest, StopEndsTheSendWithoutAnotherKey) {
             "• Sin intentar: 2\n• Restringidos excluidos: 0\n• Total procesados: 1 de 3\n\n"
             "📁 Registro de envíos:\n" +
                 records().at(0) +
-                "\n\nCárguelo como números restringidos para no repetir los mensajes ya "
-                "enviados.");
+                "\n\nPara continuar, pulse de nuevo el botón de envío: con «🛡️ No repetir» "
+                "marcado, se omiten los clientes que este envío ya alcanzó.");
   EXPECT_EQ(delivery_.sent().size(), 1u);
   EXPECT_EQ(record_phones(records().at(0)), std::vector<std::string>{"3000000000"});
   EXPECT_FALSE(progress_shown());
@@ -421,6 +423,7 @@ TEST_F(SendFlowTest, AnUncertainMessageIsCountedAndRecordedApart) {
   build_app(clock_.now());
   load({{S::kActivos, 2}});
   app().var_personalizar_mensaje->set(true);
+  app().var_no_repetir->set(false);  // the first send reached one of them
   delivery_.doubt_next("misma ventana");
   press_send();
   ASSERT_TRUE(wait_for_result());

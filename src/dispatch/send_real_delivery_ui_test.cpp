@@ -204,21 +204,16 @@ TEST_F(RealDeliverySendTest, StopPressesNoFurtherKeyAndItsRecordKeepsTheReachedO
   EXPECT_EQ(record_phones(records().at(0)), Texts{"3000000000"});
   EXPECT_TRUE(no_key_held(*x_));
 
-  // The stopped send's record, loaded as restricted numbers, leaves exactly
-  // the two customers not reached for the next send.
+  // Sending again, as the stop box advises: "No repetir" reads the stopped
+  // send's record and leaves exactly the two customers not reached.
   at_pause_ = nullptr;
-  dialogs_->clear();
-  dialogs_->answer_open_file(records().at(0));
-  tk_->call({app().cargar_restringidos_btn, "invoke"});
-  EXPECT_TRUE(box("Éxito").message().starts_with(
-      "✅ Números restringidos cargados:\n\n• Total de números: 1\n"));
   dialogs_->clear();
   press_send();
   ASSERT_TRUE(wait_for_send());
-  EXPECT_EQ(titles(), (Texts{"Números excluidos", "Confirmar envío", "Continuar con envío",
-                             "Envío iniciado", "Éxito"}));
-  EXPECT_EQ(box("Números excluidos").message(),
-            "Se excluyeron 1 números por estar en la lista de restringidos.");
+  EXPECT_EQ(titles(), (Texts{"Contactados recientemente", "Confirmar envío",
+                             "Continuar con envío", "Envío iniciado", "Éxito"}));
+  EXPECT_EQ(box("Contactados recientemente").message(),
+            "Se excluyeron 1 clientes que ya recibieron un mensaje en los últimos 7 días");
   ASSERT_TRUE(stand_in_.wait_for("closed", 3));
   chats = windows();
   ASSERT_EQ(chats.size(), 4u);

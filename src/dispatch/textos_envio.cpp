@@ -29,9 +29,14 @@ std::string linea_inciertos(const ResultadoEnvio& r) {
   return r.inciertos > 0 ? "\n• Inciertos: " + n(r.inciertos) : std::string();
 }
 
+// Customers reached through another customer's message to the same chat.
+std::string linea_mismo_chat(const ResultadoEnvio& r) {
+  return r.mismo_chat > 0 ? "\n• Mismo chat que otro cliente: " + n(r.mismo_chat) : std::string();
+}
+
 std::string estadisticas_parciales(const ResultadoEnvio& r) {
   return "📊 Estadísticas:\n• Enviados: " + n(r.sent) + "\n• Fallidos: " + n(r.failed) +
-         linea_inciertos(r) + "\n• Sin intentar: " + n(r.sin_intentar);
+         linea_mismo_chat(r) + linea_inciertos(r) + "\n• Sin intentar: " + n(r.sin_intentar);
 }
 
 // The first few of `textos` as bullet lines, and how many more there are.
@@ -74,6 +79,9 @@ std::string texto_confirmar_envio(const ResumenEnvio& r) {
   return "¿Está seguro de enviar mensajes a " + n(r.destinatarios) + " clientes?\n\n" +
          kSesionInfo + r.franja_info + "Segmentos seleccionados: " + unir(r.segmentos, ", ") +
          "\nNúmeros restringidos excluidos: " + n(r.excluidos) +
+         (r.excluidos_recientes > 0
+              ? "\nExcluidos por mensajes recientes: " + n(r.excluidos_recientes)
+              : std::string()) +
          "\nPersonalización: " + si_no(r.personalizacion) +
          "\nDistribución aplicada: " + si_no(r.distribucion) + distribucion_incompleta(r) +
          "\nLímite máximo: 100 clientes\n\nIMPORTANTE: WhatsApp Web debe estar abierto y activo.";
@@ -97,7 +105,8 @@ std::string texto_envio_completado(const ResultadoEnvio& r, int64_t excluidos,
                                    int64_t procesados, bool personalizacion,
                                    const std::string& ruta_registro) {
   std::string text = "✅ Envío completado exitosamente\n\n📊 Estadísticas:\n• Enviados: " +
-                     n(r.sent) + "\n• Fallidos: " + n(r.failed) + linea_inciertos(r) +
+                     n(r.sent) + "\n• Fallidos: " + n(r.failed) + linea_mismo_chat(r) +
+                     linea_inciertos(r) +
                      "\n• Restringidos excluidos: " + n(excluidos) +
                      "\n• Total procesados: " + n(procesados) + "\n• Personalización: " +
                      si_no(personalizacion) + "\n• Sesión verificada: " + kVerificada;
@@ -111,7 +120,7 @@ std::string texto_errores_envio(const ResultadoEnvio& r, int64_t excluidos, int6
   if (r.message) return inicio + *r.message;
   if (r.errors.empty() && r.inciertos == 0) return inicio + "Error desconocido";
   std::string text = inicio + "📊 Estadísticas:\n• Enviados: " + n(r.sent) +
-                     "\n• Fallidos: " + n(r.failed) + linea_inciertos(r) +
+                     "\n• Fallidos: " + n(r.failed) + linea_mismo_chat(r) + linea_inciertos(r) +
                      "\n• Restringidos excluidos: " + n(excluidos) +
                      "\n• Total procesados: " + n(procesados);
   if (!r.errors.empty()) text += "\n\n❌ Primeros errores:" + primeros(r.errors);
@@ -127,7 +136,8 @@ std::string texto_envio_detenido(const ResultadoEnvio& r, int64_t excluidos, int
                      n(procesados) + parrafo_inciertos(r);
   if (!ruta_registro.empty()) {
     text += parrafo_registro(ruta_registro) +
-            "\n\nCárguelo como números restringidos para no repetir los mensajes ya enviados.";
+            "\n\nPara continuar, pulse de nuevo el botón de envío: con «🛡️ No repetir» marcado, "
+            "se omiten los clientes que este envío ya alcanzó.";
   }
   return text;
 }

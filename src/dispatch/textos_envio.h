@@ -22,6 +22,7 @@ struct ResumenEnvio {
   std::string franja_info;            // texto_franja_info
   std::vector<std::string> segmentos;  // ticked segments, in order
   int64_t excluidos = 0;               // restricted customers dropped
+  int64_t excluidos_recientes = 0;     // dropped by "No repetir"
   bool personalizacion = false;
   bool distribucion = false;  // more than 100 customers remained
   // The distribution's shares left places empty: the segments given 0% get
@@ -52,7 +53,7 @@ std::string texto_envio_completado(const ResultadoEnvio& r, int64_t excluidos,
 std::string texto_errores_envio(const ResultadoEnvio& r, int64_t excluidos, int64_t procesados,
                                 const std::string& ruta_registro);
 // The counts of a send the user stopped (title "Envío detenido"): what was
-// processed out of `procesados`, and where its record is, when it has one.
+// processed out of `procesados`, and where its record is, when it has one, and how to go on with it.
 std::string texto_envio_detenido(const ResultadoEnvio& r, int64_t excluidos, int64_t procesados,
                                  const std::string& ruta_registro);
 // Why a send stopped by itself: its record could not be written. Names the

@@ -73,7 +73,8 @@ TEST(TextosEnvio, StoppedSendCountsWhatWasProcessedOfWhatWasHandedOver) {
             "⏹️ Envío detenido\n\n📊 Estadísticas:\n• Enviados: 3\n• Fallidos: 1\n"
             "• Sin intentar: 6\n• Restringidos excluidos: 2\n• Total procesados: 4 de 10\n\n"
             "📁 Registro de envíos:\n/datos/envio_20240305_100000.xlsx\n\n"
-            "Cárguelo como números restringidos para no repetir los mensajes ya enviados.");
+            "Para continuar, pulse de nuevo el botón de envío: con «🛡️ No repetir» marcado, se "
+            "omiten los clientes que este envío ya alcanzó.");
   EXPECT_EQ(texto_envio_detenido(r, 2, 10, "").find("Registro"), std::string::npos);
   // Stopped during the start pause: nothing processed yet.
   ResultadoEnvio early;
@@ -100,6 +101,26 @@ TEST(TextosEnvio, FirstConfirmationSaysWhyADistributedSendIsSmaller) {
       << q1;
   r.distribucion_incompleta = false;
   EXPECT_NE(texto_confirmar_envio(r).find("\nDistribución aplicada: Sí\nLímite"),
+            std::string::npos);
+}
+
+TEST(TextosEnvio, SameChatAndRecentExclusionsShowOnlyWhenThereAreAny) {
+  ResultadoEnvio r;
+  r.success = true;
+  r.sent = 2;
+  const std::string plain = texto_envio_completado(r, 0, 2, false);
+  EXPECT_EQ(plain.find("Mismo chat"), std::string::npos);
+  r.mismo_chat = 1;
+  EXPECT_NE(texto_envio_completado(r, 0, 3, false)
+                .find("• Fallidos: 0\n• Mismo chat que otro cliente: 1\n• Restringidos"),
+            std::string::npos);
+  ResumenEnvio resumen;
+  resumen.destinatarios = 4;
+  EXPECT_EQ(texto_confirmar_envio(resumen).find("mensajes recientes"), std::string::npos);
+  resumen.excluidos_recientes = 3;
+  EXPECT_NE(texto_confirmar_envio(resumen).find(
+                "Números restringidos excluidos: 0\nExcluidos por mensajes recientes: 3\n"
+                "Personalización"),
             std::string::npos);
 }
 

@@ -1,17 +1,22 @@
 // The record of one send, kept on disk as the send goes: a workbook whose
-// first sheet, "Enviados", lists every message that went out (column
-// "Telefono", the phone as stored), whose second, "Fallidos", lists the
-// failed numbers with their errors, and whose third, "Inciertos", lists the
-// messages whose send key went down without anything confirming that they
-// left, with what was seen. It is rewritten in full, atomically, after every message, so a
-// crash, a stop or a closed window never loses what was sent, and loading it
-// as restricted numbers keeps the customers already reached out of the next
-// send.
+// first sheet, "Enviados", lists every customer reached (columns "Telefono",
+// the phone as stored, "Hora" and "Nota"): one row per message that went out,
+// and one, noted "Mismo chat que ...", per customer reached through another's
+// message to the same chat. The sheet "Fallidos" lists the failed numbers
+// with their errors; "Inciertos" the messages whose send key went down
+// without anything confirming that they left, with what was seen; and
+// "Estado" whether the send is in progress, ended, was stopped or was
+// interrupted. It is rewritten in full, atomically, after every message, so
+// a crash, a stop or a closed window never loses what was sent, and loading
+// it as restricted numbers keeps every customer already reached out of the
+// next send.
 //
 // Thread: one record belongs to one send's worker; not shared.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/datetime.h"
@@ -23,6 +28,28 @@ namespace vt::platform {
 // XDG_DATA_HOME is unset, empty or not an absolute path. Empty when neither
 // that nor HOME gives a folder.
 std::string carpeta_envios_predeterminada();
+
+// The sheets of a record, and the headings of the phone and time columns.
+inline constexpr std::string_view kHojaEnviados = "Enviados";
+inline constexpr std::string_view kHojaFallidos = "Fallidos";
+inline constexpr std::string_view kHojaInciertos = "Inciertos";
+inline constexpr std::string_view kHojaEstado = "Estado";
+
+// Where a send stands, as its record's "Estado" sheet keeps it.
+enum class EstadoRegistro {
+  kEnCurso,      // written when the send starts; left so by a crash
+  kTerminado,    // every number was tried
+  kDetenido,     // the user stopped it (or closed the window)
+  kInterrumpido  // an unexpected failure ended it
+};
+// "En curso", "Terminado", "Detenido", "Interrumpido".
+std::string_view texto_estado_registro(EstadoRegistro estado);
+std::optional<EstadoRegistro> estado_registro_de_texto(std::string_view texto);
+
+// The start of the send that a record's file name tells
+// ("envio_20240305_143005.xlsx", "envio_20240305_143005_2.xlsx"); no value
+// for any other name, so that other files in the folder are left alone.
+std::optional<DateTime> inicio_de_registro(std::string_view nombre_archivo);
 
 class RegistroEnvios {
  public:
@@ -41,17 +68,26 @@ class RegistroEnvios {
   // "Inciertos", and leaves "Enviados" if it was noted there when its send
   // key went down.
   Status anotar_incierto(const std::string& telefono, const std::string& motivo, DateTime hora);
+  // `telefono` was reached by the message to `telefono_enviado`: the same
+  // chat. A row of "Enviados", noted so.
+  Status anotar_mismo_chat(const std::string& telefono, const std::string& telefono_enviado,
+                           DateTime hora);
+  // The send is over: `estado` and the time it ended go into "Estado".
+  Status terminar(EstadoRegistro estado, DateTime hora);
 
  private:
-  explicit RegistroEnvios(std::string ruta) : ruta_(std::move(ruta)) {}
+  RegistroEnvios(std::string ruta, DateTime inicio) : ruta_(std::move(ruta)), inicio_(inicio) {}
   Status escribir() const;
 
   struct Fila {
     std::string telefono;
-    std::string error;
+    std::string texto;  // "Enviados": the note; "Fallidos": the error; "Inciertos": what was seen
     DateTime hora;
   };
   std::string ruta_;
+  DateTime inicio_;
+  EstadoRegistro estado_ = EstadoRegistro::kEnCurso;
+  std::optional<DateTime> fin_;
   std::vector<Fila> enviados_;
   std::vector<Fila> fallidos_;
   std::vector<Fila> inciertos_;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "platform/testing/captured_sheet.h"
 #include "platform/testing/temp_dir.h"
@@ -35,7 +36,7 @@ TEST(RegistroEnvios, EverySentMessageIsOnDiskAtOnce) {
   ASSERT_TRUE(registro->anotar_enviado("+15551234567", at(14, 32, 0)).ok());
 
   const testing::CapturedSheet sheet = first_sheet(registro->ruta());
-  EXPECT_EQ(sheet.headings, (std::vector<std::string>{"Telefono", "Hora"}));
+  EXPECT_EQ(sheet.headings, (std::vector<std::string>{"Telefono", "Hora", "Nota"}));
   ASSERT_EQ(sheet.rows.size(), 2u);
   EXPECT_EQ(sheet.text(0, 0), "3001234567");
   EXPECT_EQ(sheet.text(0, 1), "2024-03-05 14:31:00");
@@ -79,6 +80,74 @@ TEST(RegistroEnvios, AFolderThatCannotBeMadeIsNamedInSpanish) {
   ASSERT_FALSE(registro.ok());
   EXPECT_EQ(registro.error().message, "no se pudo crear la carpeta " + dir.file("archivo/envios") +
                                           ": una parte de la ruta no es una carpeta");
+}
+
+// The sheets of a record by name.
+std::map<std::string, testing::CapturedSheet> record_sheets(const std::string& path) {
+  std::map<std::string, testing::CapturedSheet> sheets;
+  std::vector<NamedSheet> named;
+  for (const char* name : {"Enviados", "Fallidos", "Estado"}) {
+    named.push_back({name, testing::capture_into(sheets[name])});
+  }
+  Status read = read_named_sheets(path, named);
+  EXPECT_TRUE(read.ok()) << (read.ok() ? "" : read.error().message);
+  for (const NamedSheet& n : named) EXPECT_TRUE(n.found) << n.name;
+  return sheets;
+}
+
+TEST(RegistroEnvios, CustomersOfTheSameChatAreRowsOfTheFirstSheetAndTheEndIsKept) {
+  TempDir dir;
+  Result<RegistroEnvios> registro = RegistroEnvios::crear(dir.path().string(), at(9, 0, 0));
+  ASSERT_TRUE(registro.ok());
+  EXPECT_EQ(record_sheets(registro->ruta())["Estado"].text(0, 0), "En curso");
+  ASSERT_TRUE(registro->anotar_enviado("03001234567", at(9, 1, 0)).ok());
+  ASSERT_TRUE(registro->anotar_mismo_chat("3001234567", "03001234567", at(9, 1, 0)).ok());
+  ASSERT_TRUE(registro->anotar_fallido("12", "Número inválido: 12", at(9, 1, 1)).ok());
+  ASSERT_TRUE(registro->terminar(EstadoRegistro::kDetenido, at(9, 5, 0)).ok());
+
+  auto sheets = record_sheets(registro->ruta());
+  const testing::CapturedSheet& enviados = sheets["Enviados"];
+  ASSERT_EQ(enviados.rows.size(), 2u);
+  EXPECT_EQ(enviados.text(1, 0), "3001234567");
+  EXPECT_EQ(enviados.text(1, 1), "2024-03-05 09:01:00");
+  EXPECT_EQ(enviados.text(1, 2), "Mismo chat que 03001234567");
+  EXPECT_EQ(enviados.text(0, 2), "");
+  EXPECT_EQ(sheets["Fallidos"].rows.size(), 1u);
+  const testing::CapturedSheet& estado = sheets["Estado"];
+  EXPECT_EQ(estado.headings, (std::vector<std::string>{"Estado", "Inicio", "Fin"}));
+  EXPECT_EQ(estado.text(0, 0), "Detenido");
+  EXPECT_EQ(estado.text(0, 1), "2024-03-05 09:00:00");
+  EXPECT_EQ(estado.text(0, 2), "2024-03-05 09:05:00");
+  // What a restricted-numbers load reads: every customer reached.
+  EXPECT_EQ(testing::read_column(registro->ruta(), "Telefono").value(),
+            (std::vector<std::string>{"03001234567", "3001234567"}));
+}
+
+TEST(RegistroEnvios, OnlyTheProgramsOwnRecordNamesGiveAStart) {
+  const struct {
+    const char* nombre;
+    std::optional<DateTime> inicio;
+  } cases[] = {
+      {"envio_20240305_143005.xlsx", at(14, 30, 5)},
+      {"envio_20240305_143005_2.xlsx", at(14, 30, 5)},
+      {"envio_20240305_143005_12345.xlsx", at(14, 30, 5)},
+      {"envio_20240305_143005_.xlsx", std::nullopt},
+      {"envio_20240305_143005_1234567.xlsx", std::nullopt},
+      {"envio_20240305_143005 (copia).xlsx", std::nullopt},
+      {"envio_20240305_143005.xls", std::nullopt},
+      {"envio_20240231_143005.xlsx", std::nullopt},  // no such day
+      {"envio_20240305_256005.xlsx", std::nullopt},
+      {"envio_2024030a_143005.xlsx", std::nullopt},
+      {".envio_20240305_143005.xlsx.tmp", std::nullopt},
+      {"informe.xlsx", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(inicio_de_registro(c.nombre), c.inicio) << c.nombre;
+  for (EstadoRegistro e : {EstadoRegistro::kEnCurso, EstadoRegistro::kTerminado,
+                           EstadoRegistro::kDetenido, EstadoRegistro::kInterrumpido}) {
+    EXPECT_EQ(estado_registro_de_texto(texto_estado_registro(e)), e);
+  }
+  EXPECT_EQ(estado_registro_de_texto("terminado"), std::nullopt);
 }
 
 TEST(RegistroEnvios, ASecondSendInTheSameSecondGetsItsOwnFile) {

@@ -64,6 +64,21 @@ struct SheetCallbacks {
 // never waited on: "no se pudo abrir el archivo {path}: no es un archivo normal".
 Status read_first_sheet(const std::string& path, const SheetCallbacks& callbacks);
 
+// A sheet to read by its name, with its own callbacks.
+struct NamedSheet {
+  std::string name;
+  SheetCallbacks callbacks;
+  bool found = false;  // set by the read: the workbook has a sheet of this name
+};
+
+// Reads the sheets of an xlsx workbook named in `sheets` (exact names), each
+// through its own callbacks as read_first_sheet does, in one opening of the
+// file: the workbook's shared texts and styles are read once for all. A
+// sheet the workbook lacks is not read, and its `found` stays false; that is
+// no failure. Fails as read_first_sheet does, under the same limits, and for
+// a workbook in the old .xls form.
+Status read_named_sheets(const std::string& path, std::span<NamedSheet> sheets);
+
 // Same for a workbook already in memory (used by tests and fuzzing).
 Status read_first_sheet_from_memory(std::string_view bytes, const SheetCallbacks& callbacks);
 

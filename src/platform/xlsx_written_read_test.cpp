@@ -6,6 +6,7 @@
 #include "platform/testing/captured_sheet.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/zip_builder.h"
+#include "platform/workbook.h"
 
 namespace vt::platform {
 namespace {
@@ -93,6 +94,43 @@ TEST(WorkbooksFromLibxlsxwriter, ReadInBothStringModesAndDateSystems) {
       EXPECT_EQ(sheet->type(2, 5), CellType::kBoolean);
     }
   }
+}
+
+TEST(WorkbooksFromLibxlsxwriter, SheetsReadByNameInOneOpening) {
+  testing::TempDir dir;
+  const std::string path = dir.file("hojas.xlsx");
+  const DateTime hora = *DateTime::from_civil(2024, 3, 5, 9, 30, 0);
+  ASSERT_TRUE(write_workbook(path, {{"Uno", {"Telefono", "Hora"}, {{std::string("300"), hora}}},
+                                    {"Dos", {"Telefono"}, {{std::string("310")}}},
+                                    {"Tres", {"Telefono"}, {{std::string("320")}}}})
+                  .ok());
+  CapturedSheet uno, tres;
+  std::vector<NamedSheet> sheets = {{"Tres", testing::capture_into(tres)},
+                                    {"Falta", testing::capture_into(tres)},
+                                    {"Uno", testing::capture_into(uno)}};
+  // A sheet whose callbacks stop it leaves the others to be read whole.
+  sheets[0].callbacks.on_headings = [&tres](const std::vector<std::string>& headings) {
+    tres.headings = headings;
+    return false;
+  };
+  ASSERT_TRUE(read_named_sheets(path, sheets).ok());
+  EXPECT_TRUE(sheets[0].found);
+  EXPECT_FALSE(sheets[1].found);
+  EXPECT_TRUE(sheets[2].found);
+  EXPECT_EQ(tres.headings, std::vector<std::string>{"Telefono"});
+  EXPECT_TRUE(tres.rows.empty());
+  ASSERT_EQ(uno.rows.size(), 1u);
+  EXPECT_EQ(uno.text(0, 0), "300");
+  EXPECT_EQ(uno.type(0, 1), CellType::kDateTime);
+  EXPECT_EQ(uno.rows[0][1].date_time, hora);
+
+  std::vector<NamedSheet> none = {{"Falta", testing::capture_into(uno)}};
+  EXPECT_TRUE(read_named_sheets(path, none).ok());
+  EXPECT_FALSE(none[0].found);
+  // Only the xlsx form.
+  EXPECT_FALSE(
+      read_named_sheets(std::string(VT_FIXTURES_DIR) + "/purchases_libreoffice.xls", none).ok());
+  EXPECT_FALSE(read_named_sheets(dir.file("no_existe.xlsx"), none).ok());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/xlsx/xlsx_reader.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "platform/sheet_rows.h"
@@ -33,40 +34,117 @@ uint64_t line_at(ZipArchive& archive, uint64_t index, uint64_t offset) {
   return line;
 }
 
-// Feeds the parts' chunks to their scanners; the sheet comes last.
-// `strings_done` runs once the shared strings are complete, before the sheet.
-template <class StringsScanner, class SheetScanner, class StringsDone>
-Status scan_parts(ZipArchive& archive, const std::vector<uint64_t>& order, StringsScanner& strings,
-                  SheetScanner& sheet, StringsDone strings_done, bool& stopped) {
-  const size_t sheet_position = order.size() - 1;
+// One sheet being read: its rows, its handler and its scanner.
+struct SheetReading {
+  SheetReading(const SheetCallbacks& callbacks, const SharedStrings& strings,
+               const CellStyles& styles, bool date1904, uint64_t most_rows)
+      : rows(callbacks), handler(strings, styles, date1904, rows, most_rows), scanner(handler) {}
+  SheetRows rows;
+  SheetHandler handler;
+  XmlScanner<SheetHandler> scanner;
+  bool stopped = false;  // its callbacks asked to stop
+};
+
+// Feeds the parts' chunks to their scanners: the shared strings first, when
+// `has_strings`, then the sheets in order. `strings_done` runs once the
+// shared strings are complete, before any sheet.
+template <class StringsScanner, class StringsDone>
+Status scan_parts(ZipArchive& archive, const std::vector<uint64_t>& order, bool has_strings,
+                  StringsScanner& strings, std::vector<std::unique_ptr<SheetReading>>& sheets,
+                  StringsDone strings_done) {
+  const size_t first_sheet = has_strings ? 1 : 0;
+  const size_t last = order.size() - 1;
   InflatePipeline pipeline(archive, order);
   for (;;) {
     Result<InflatePipeline::Chunk> chunk = pipeline.next();
     if (!chunk) return chunk.error();
-    const bool is_sheet = chunk->part == sheet_position;
+    const size_t part = chunk->part;
     const bool end = chunk->size == 0;
-    bool ok;
-    if (is_sheet) {
-      ok = end ? sheet.finish() : sheet.feed(chunk->data, chunk->size, InflatePipeline::kHeadroom);
-    } else {
-      ok = end ? strings.finish()
-               : strings.feed(chunk->data, chunk->size, InflatePipeline::kHeadroom);
+    if (part < first_sheet) {
+      const bool ok = end ? strings.finish()
+                          : strings.feed(chunk->data, chunk->size, InflatePipeline::kHeadroom);
+      pipeline.release(*chunk);
+      if (!ok) {
+        pipeline.stop();
+        const std::string& reason = strings.error_reason();
+        if (reason.empty()) return Ok{};
+        const uint64_t index = order[part];
+        return damaged_part(archive.name(index), line_at(archive, index, strings.error_offset()),
+                            reason);
+      }
+      if (end) strings_done();
+      continue;
+    }
+    SheetReading& sheet = *sheets[part - first_sheet];
+    bool ok = true;
+    if (!sheet.stopped) {
+      ok = end ? sheet.scanner.finish()
+               : sheet.scanner.feed(chunk->data, chunk->size, InflatePipeline::kHeadroom);
     }
     pipeline.release(*chunk);
     if (!ok) {
-      pipeline.stop();
-      const std::string& reason = is_sheet ? sheet.error_reason() : strings.error_reason();
-      if (reason.empty()) {
-        stopped = true;
+      const std::string& reason = sheet.scanner.error_reason();
+      if (!reason.empty()) {
+        pipeline.stop();
+        const uint64_t index = order[part];
+        return damaged_part(archive.name(index),
+                            line_at(archive, index, sheet.scanner.error_offset()), reason);
+      }
+      // Stopped by its callbacks: nothing more of it is wanted.
+      sheet.stopped = true;
+      if (part == last) {
+        pipeline.stop();
         return Ok{};
       }
-      const uint64_t index = order[chunk->part];
-      const uint64_t offset = is_sheet ? sheet.error_offset() : strings.error_offset();
-      return damaged_part(archive.name(index), line_at(archive, index, offset), reason);
+      continue;
     }
-    if (end && is_sheet) return Ok{};
-    if (end) strings_done();
+    if (end) {
+      if (!sheet.stopped) sheet.rows.finish();
+      if (part == last) return Ok{};
+    }
   }
+}
+
+// Reads the sheets at entries `sheet_parts` of a workbook whose parts are
+// `parts`, each through the callbacks at the same position.
+Status read_sheets(ZipArchive& archive, const WorkbookParts& parts,
+                   const std::vector<uint64_t>& sheet_parts,
+                   const std::vector<const SheetCallbacks*>& callbacks) {
+  CellStyles styles;
+  if (parts.styles) {
+    Result<CellStyles> read = CellStyles::read(archive, *parts.styles);
+    if (!read) return read.error();
+    styles = std::move(*read);
+  }
+
+  SharedStrings strings;
+  if (parts.shared_strings) {
+    if (std::optional<uint64_t> size = archive.declared_size(*parts.shared_strings)) {
+      strings.reserve_for_part(*size);
+    }
+  }
+  SharedStringsHandler strings_handler(strings);
+  XmlScanner<SharedStringsHandler> strings_scanner(strings_handler);
+  std::vector<std::unique_ptr<SheetReading>> sheets;
+  for (size_t i = 0; i < sheet_parts.size(); ++i) {
+    // A row takes at least "<row></row>": the part's size bounds what the
+    // sheet may claim to hold.
+    constexpr uint64_t kSmallestRow = 11;
+    const uint64_t most_rows = archive.declared_size(sheet_parts[i]).value_or(0) / kSmallestRow;
+    sheets.push_back(std::make_unique<SheetReading>(*callbacks[i], strings, styles,
+                                                    parts.date1904, most_rows));
+  }
+
+  std::vector<uint64_t> order;
+  if (parts.shared_strings) order.push_back(*parts.shared_strings);
+  order.insert(order.end(), sheet_parts.begin(), sheet_parts.end());
+  auto strings_done = [&] {
+    for (const std::unique_ptr<SheetReading>& sheet : sheets) {
+      sheet->rows.shared_texts(strings.texts());
+    }
+  };
+  return scan_parts(archive, order, parts.shared_strings.has_value(), strings_scanner, sheets,
+                    strings_done);
 }
 
 }  // namespace
@@ -74,39 +152,24 @@ Status scan_parts(ZipArchive& archive, const std::vector<uint64_t>& order, Strin
 Status read_xlsx_first_sheet(ZipArchive& archive, const SheetCallbacks& callbacks) {
   Result<WorkbookParts> parts = locate_workbook_parts(archive);
   if (!parts) return parts.error();
-  CellStyles styles;
-  if (parts->styles) {
-    Result<CellStyles> read = CellStyles::read(archive, *parts->styles);
-    if (!read) return read.error();
-    styles = std::move(*read);
-  }
+  return read_sheets(archive, *parts, {parts->sheet}, {&callbacks});
+}
 
-  SharedStrings strings;
-  if (parts->shared_strings) {
-    if (std::optional<uint64_t> size = archive.declared_size(*parts->shared_strings)) {
-      strings.reserve_for_part(*size);
-    }
+Status read_xlsx_named_sheets(ZipArchive& archive, std::span<NamedSheet> sheets) {
+  std::vector<std::string> names;
+  for (const NamedSheet& sheet : sheets) names.push_back(sheet.name);
+  Result<WorkbookParts> parts = locate_workbook_parts(archive, names);
+  if (!parts) return parts.error();
+  std::vector<uint64_t> sheet_parts;
+  std::vector<const SheetCallbacks*> callbacks;
+  for (size_t i = 0; i < sheets.size(); ++i) {
+    sheets[i].found = parts->named_sheets[i].has_value();
+    if (!sheets[i].found) continue;
+    sheet_parts.push_back(*parts->named_sheets[i]);
+    callbacks.push_back(&sheets[i].callbacks);
   }
-  SharedStringsHandler strings_handler(strings);
-  XmlScanner<SharedStringsHandler> strings_scanner(strings_handler);
-  SheetRows rows(callbacks);
-  // A row takes at least "<row></row>": the part's size bounds what the
-  // sheet may claim to hold.
-  constexpr uint64_t kSmallestRow = 11;
-  const uint64_t most_rows = archive.declared_size(parts->sheet).value_or(0) / kSmallestRow;
-  SheetHandler sheet_handler(strings, styles, parts->date1904, rows, most_rows);
-  XmlScanner<SheetHandler> sheet_scanner(sheet_handler);
-
-  std::vector<uint64_t> order;
-  if (parts->shared_strings) order.push_back(*parts->shared_strings);
-  order.push_back(parts->sheet);
-  bool stopped = false;
-  auto strings_done = [&] { rows.shared_texts(strings.texts()); };
-  Status scanned =
-      scan_parts(archive, order, strings_scanner, sheet_scanner, strings_done, stopped);
-  if (!scanned) return scanned;
-  if (!stopped) rows.finish();
-  return Ok{};
+  if (sheet_parts.empty()) return Ok{};
+  return read_sheets(archive, *parts, sheet_parts, callbacks);
 }
 
 }  // namespace vt::platform::xlsx

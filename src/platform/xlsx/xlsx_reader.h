@@ -3,6 +3,8 @@
 // inflates them.
 #pragma once
 
+#include <span>
+
 #include "base/result.h"
 #include "platform/workbook.h"
 #include "platform/xlsx/zip_archive.h"
@@ -10,5 +12,8 @@
 namespace vt::platform::xlsx {
 
 Status read_xlsx_first_sheet(ZipArchive& archive, const SheetCallbacks& callbacks);
+
+// See read_named_sheets (workbook.h).
+Status read_xlsx_named_sheets(ZipArchive& archive, std::span<NamedSheet> sheets);
 
 }  // namespace vt::platform::xlsx

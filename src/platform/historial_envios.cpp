@@ -1,0 +1,208 @@
+#include "platform/historial_envios.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <system_error>
+#include <utility>
+
+#include "dispatch/normalizacion_telefono.h"
+#include "intake/limpieza_telefono.h"
+#include "platform/workbook.h"
+
+namespace vt::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Messages whose send key went down without a confirmation, in records that
+// keep them.
+
+constexpr int64_t kSegundosPorDia = 24 * 60 * 60;
+
+struct ArchivoRegistro {
+  fs::path ruta;
+  std::string nombre;
+  DateTime inicio;
+};
+
+// The files of `carpeta` named as records, oldest first.
+std::vector<ArchivoRegistro> archivos_de_registro(const std::string& carpeta) {
+  std::vector<ArchivoRegistro> archivos;
+  std::error_code error;
+  fs::directory_iterator it(carpeta, error);
+  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+    std::string nombre = it->path().filename().string();
+    const std::optional<DateTime> inicio = inicio_de_registro(nombre);
+    if (!inicio) continue;
+    archivos.push_back({it->path(), std::move(nombre), *inicio});
+  }
+  std::sort(archivos.begin(), archivos.end(), [](const auto& a, const auto& b) {
+    return a.inicio != b.inicio ? a.inicio < b.inicio : a.nombre < b.nombre;
+  });
+  return archivos;
+}
+
+// Why `archivo` is not to be opened, or nothing. Checked before the reader
+// sees it: opening a pipe would wait on it, and a huge file is no record.
+std::optional<std::string> no_abrible(const ArchivoRegistro& archivo) {
+  std::error_code error;
+  if (!fs::is_regular_file(archivo.ruta, error)) return "no es un archivo normal";
+  const uintmax_t tamano = fs::file_size(archivo.ruta, error);
+  if (error) return "no se pudo leer su tamaño: " + error.message();
+  if (tamano > kTamanoMaximoRegistro) {
+    return "es demasiado grande para ser un registro de envíos (" +
+           std::to_string(tamano / 1024) + " KiB)";
+  }
+  return std::nullopt;
+}
+
+// The position of `heading` among `headings`.
+std::optional<size_t> columna(const std::vector<std::string>& headings, std::string_view heading) {
+  auto it = std::find(headings.begin(), headings.end(), heading);
+  if (it == headings.end()) return std::nullopt;
+  return static_cast<size_t>(it - headings.begin());
+}
+
+// One row of a customer reached: the phone as recorded and its time.
+struct Alcanzado {
+  std::string_view telefono;  // valid during the row's call only
+  std::optional<DateTime> hora;
+  std::string_view nota;
+};
+using AlPasarFila = std::function<void(const Alcanzado&)>;
+
+// Callbacks that pass each row of a sheet with a "Telefono" column on, with
+// its "Hora" and "Nota" when the sheet has them; rows without a phone are
+// left out. `sin_telefonos` is set when
+// the sheet has no such column.
+SheetCallbacks filas_de_telefonos(AlPasarFila al_pasar, bool& sin_telefonos) {
+  struct Columnas {
+    std::optional<size_t> telefono, hora, nota;
+  };
+  auto columnas = std::make_shared<Columnas>();
+  SheetCallbacks callbacks;
+  callbacks.on_headings = [columnas, &sin_telefonos](const std::vector<std::string>& headings) {
+    columnas->telefono = columna(headings, "Telefono");
+    columnas->hora = columna(headings, "Hora");
+    columnas->nota = columna(headings, "Nota");
+    sin_telefonos = !columnas->telefono;
+    return columnas->telefono.has_value();
+  };
+  callbacks.on_row = [columnas, al_pasar = std::move(al_pasar)](std::span<const CellRef> cells) {
+    Alcanzado fila;
+    const CellRef& telefono = cells[*columnas->telefono];
+    std::string texto;
+    if (telefono.type == CellType::kText) {
+      fila.telefono = telefono.text;
+    } else {
+      texto = cell_text(telefono);
+      fila.telefono = texto;
+    }
+    if (fila.telefono.empty()) return;  // a blank row between rows
+    if (columnas->hora && cells[*columnas->hora].type == CellType::kDateTime) {
+      fila.hora = cells[*columnas->hora].date_time;
+    }
+    if (columnas->nota && cells[*columnas->nota].type == CellType::kText) {
+      fila.nota = cells[*columnas->nota].text;
+    }
+    al_pasar(fila);
+  };
+  return callbacks;
+}
+
+// What one record's sheets hold, as far as it was asked for.
+struct LecturaRegistro {
+  std::vector<NamedSheet> hojas;
+  bool enviados_sin_telefonos = false;
+  bool inciertos_sin_telefonos = false;
+};
+
+// Reads the sheets of `archivo`; returns why it cannot be used, or nothing.
+std::optional<std::string> leer(const ArchivoRegistro& archivo, LecturaRegistro& lectura) {
+  if (std::optional<std::string> motivo = no_abrible(archivo)) return motivo;
+  Status leido = read_named_sheets(archivo.ruta.string(), lectura.hojas);
+  if (!leido) return leido.error().message;
+  if (!lectura.hojas[0].found) return "no tiene la hoja " + std::string(kHojaEnviados);
+  if (lectura.enviados_sin_telefonos) {
+    return "la hoja " + std::string(kHojaEnviados) + " no tiene la columna Telefono";
+  }
+  if (lectura.inciertos_sin_telefonos) {
+    return "la hoja " + std::string(kHojaInciertos) + " no tiene la columna Telefono";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+ContactosRecientes leer_contactos_recientes(const std::string& carpeta, DateTime desde) {
+  ContactosRecientes contactos;
+  const DateTime primer_inicio = DateTime::from_seconds(desde.seconds() - kSegundosPorDia);
+  std::string limpio, chat;
+  for (const ArchivoRegistro& archivo : archivos_de_registro(carpeta)) {
+    if (archivo.inicio < primer_inicio) continue;
+    // A record's chats count only once the whole record has been read.
+    std::vector<std::string> chats;
+    auto al_pasar = [&](const Alcanzado& fila) {
+      if (fila.hora.value_or(archivo.inicio) < desde) return;
+      limpio.clear();
+      limpiar_telefono_en(fila.telefono, limpio);
+      if (chat_de_telefono_limpio(limpio, chat)) chats.push_back(chat);
+    };
+    LecturaRegistro lectura;
+    lectura.hojas.push_back({std::string(kHojaEnviados),
+                             filas_de_telefonos(al_pasar, lectura.enviados_sin_telefonos)});
+    lectura.hojas.push_back({std::string(kHojaInciertos),
+                             filas_de_telefonos(al_pasar, lectura.inciertos_sin_telefonos)});
+    if (std::optional<std::string> motivo = leer(archivo, lectura)) {
+      contactos.ilegibles.push_back({archivo.nombre, std::move(*motivo)});
+      continue;
+    }
+    for (const std::string& c : chats) contactos.chats.insert(c);
+    ++contactos.registros_leidos;
+  }
+  return contactos;
+}
+
+HistorialEnvios leer_historial_envios(const std::string& carpeta) {
+  HistorialEnvios historial;
+  for (const ArchivoRegistro& archivo : archivos_de_registro(carpeta)) {
+    EnvioRegistrado envio;
+    envio.archivo = archivo.nombre;
+    envio.inicio = archivo.inicio;
+    bool fallidos_sin_telefonos = false;
+    LecturaRegistro lectura;
+    lectura.hojas.push_back({std::string(kHojaEnviados),
+                             filas_de_telefonos(
+                                 [&](const Alcanzado& fila) {
+                                   ++(fila.nota.empty() ? envio.enviados : envio.mismo_chat);
+                                 },
+                                 lectura.enviados_sin_telefonos)});
+    lectura.hojas.push_back({std::string(kHojaInciertos),
+                             filas_de_telefonos([&](const Alcanzado&) { ++envio.inciertos; },
+                                                lectura.inciertos_sin_telefonos)});
+    lectura.hojas.push_back(
+        {std::string(kHojaFallidos),
+         filas_de_telefonos([&](const Alcanzado&) { ++envio.fallidos; }, fallidos_sin_telefonos)});
+    SheetCallbacks estado;
+    estado.on_headings = [](const std::vector<std::string>& headings) {
+      return !headings.empty() && headings[0] == "Estado";
+    };
+    estado.on_row = [&](std::span<const CellRef> cells) {
+      if (!envio.estado && !cells.empty() && cells[0].type == CellType::kText) {
+        envio.estado = estado_registro_de_texto(cells[0].text);
+      }
+    };
+    lectura.hojas.push_back({std::string(kHojaEstado), std::move(estado)});
+    if (std::optional<std::string> motivo = leer(archivo, lectura)) {
+      historial.ilegibles.push_back({archivo.nombre, std::move(*motivo)});
+      continue;
+    }
+    historial.envios.push_back(std::move(envio));
+  }
+  std::reverse(historial.envios.begin(), historial.envios.end());
+  std::reverse(historial.ilegibles.begin(), historial.ilegibles.end());
+  return historial;
+}
+
+}  // namespace vt::platform

@@ -1,0 +1,172 @@
+#include "platform/historial_envios.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/testing/hostile_corpus.h"
+#include "platform/testing/temp_dir.h"
+#include "platform/workbook.h"
+
+namespace vt::platform {
+namespace {
+
+using testing::TempDir;
+
+DateTime day_at(int day, int h, int m = 0) { return *DateTime::from_civil(2024, 3, day, h, m, 0); }
+
+std::vector<std::string> sorted_chats(const FlatStringSet& chats) {
+  std::vector<std::string> out(chats.begin(), chats.end());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<std::string> names_of(const std::vector<RegistroIlegible>& ilegibles) {
+  std::vector<std::string> out;
+  for (const RegistroIlegible& r : ilegibles) out.push_back(r.archivo);
+  return out;
+}
+
+// A record as the program writes it, with the sends given.
+std::string write_record(const std::string& folder, DateTime inicio,
+                         std::vector<std::pair<std::string, DateTime>> sent,
+                         std::optional<EstadoRegistro> end = std::nullopt) {
+  Result<RegistroEnvios> registro = RegistroEnvios::crear(folder, inicio);
+  EXPECT_TRUE(registro.ok());
+  for (const auto& [phone, hora] : sent) EXPECT_TRUE(registro->anotar_enviado(phone, hora).ok());
+  if (end) {
+    EXPECT_TRUE(registro->terminar(*end, inicio).ok());
+  }
+  return registro->ruta();
+}
+
+TEST(HistorialEnvios, RecentChatsComeFromTheSentAndUncertainRowsInTheWindow) {
+  TempDir dir;
+  const std::string folder = dir.path().string();
+  const DateTime desde = day_at(10, 12);  // now: 12:00 on the 17th, 7 days
+  // Reached in the window, written three ways.
+  Result<RegistroEnvios> a = RegistroEnvios::crear(folder, day_at(15, 9));
+  ASSERT_TRUE(a.ok());
+  ASSERT_TRUE(a->anotar_enviado("3001234567", day_at(15, 9, 1)).ok());
+  ASSERT_TRUE(a->anotar_mismo_chat("0573001234567", "3001234567", day_at(15, 9, 1)).ok());
+  ASSERT_TRUE(a->anotar_fallido("3119998877", "Error con ...", day_at(15, 9, 2)).ok());
+  // A send that started before the window and went on into it: only its
+  // rows from `desde` on count.
+  write_record(folder, day_at(10, 10),
+               {{"3101111111", day_at(10, 11, 59)}, {"3102222222", day_at(10, 12, 1)}});
+  // A record that keeps uncertain messages.
+  ASSERT_TRUE(write_workbook(dir.file("envio_20240316_080000.xlsx"),
+                             {{"Enviados", {"Telefono", "Hora"}, {}},
+                              {"Inciertos",
+                               {"Telefono", "Motivo", "Hora"},
+                               {{std::string("+57 320 555 0101"), std::string("sin confirmar"),
+                                 day_at(16, 8, 1)}}}})
+                  .ok());
+  // Hand-edited: a phone as a number, a time as text (the send's start counts).
+  ASSERT_TRUE(write_workbook(dir.file("envio_20240316_090000.xlsx"),
+                             {{"Enviados",
+                               {"Telefono", "Hora"},
+                               {{int64_t{3153334444}, std::string("ayer")}, {}}}})
+                  .ok());
+  // Far outside the window: never opened, so its damage goes unseen.
+  testing::write_file(dir.file("envio_20240201_090000.xlsx"), "no es un libro");
+  testing::write_file(dir.file("notas.txt"), "otra cosa");
+
+  const ContactosRecientes contactos = leer_contactos_recientes(folder, desde);
+  EXPECT_EQ(sorted_chats(contactos.chats),
+            (std::vector<std::string>{"+573001234567", "+573102222222", "+573153334444",
+                                      "+573205550101"}));
+  EXPECT_EQ(contactos.registros_leidos, 4);
+  EXPECT_TRUE(contactos.ilegibles.empty()) << contactos.ilegibles[0].motivo;
+
+  EXPECT_TRUE(leer_contactos_recientes(dir.file("no_existe"), desde).chats.empty());
+}
+
+TEST(HistorialEnvios, RecordsThatCannotBeReadAreNamedAndSkipped) {
+  TempDir dir;
+  const std::string folder = dir.path().string();
+  write_record(folder, day_at(15, 9), {{"3001234567", day_at(15, 9, 1)}});
+  std::vector<std::string> expected;
+  int second = 0;
+  auto next_name = [&] {
+    char name[64];
+    std::snprintf(name, sizeof name, "envio_20240316_10%02d%02d.xlsx", second / 60, second % 60);
+    ++second;
+    expected.push_back(name);
+    return dir.file(name);
+  };
+  for (const testing::HostileCase& c : testing::hostile_corpus()) {
+    testing::write_file(next_name(), c.bytes);
+  }
+  testing::write_file(next_name(), std::string(kTamanoMaximoRegistro + 1, 'x'));
+  ASSERT_TRUE(write_workbook(next_name(), {{"Hoja1", {"Telefono"}, {{std::string("3009998877")}}}})
+                  .ok());
+  ASSERT_TRUE(
+      write_workbook(next_name(), {{"Enviados", {"Numero"}, {{std::string("3009998877")}}}}).ok());
+  std::filesystem::create_directory(next_name());
+  std::sort(expected.begin(), expected.end());
+
+  const ContactosRecientes contactos = leer_contactos_recientes(folder, day_at(10, 0));
+  std::vector<std::string> named = names_of(contactos.ilegibles);
+  std::sort(named.begin(), named.end());
+  EXPECT_EQ(named, expected);
+  for (const RegistroIlegible& r : contactos.ilegibles) EXPECT_FALSE(r.motivo.empty());
+  // The good record still counts, and nothing of the bad ones does.
+  EXPECT_EQ(sorted_chats(contactos.chats), std::vector<std::string>{"+573001234567"});
+
+  auto reason_of = [&](size_t from_end) {
+    return contactos.ilegibles[contactos.ilegibles.size() - from_end].motivo;
+  };
+  EXPECT_EQ(reason_of(1), "no es un archivo normal");
+  EXPECT_EQ(reason_of(2), "la hoja Enviados no tiene la columna Telefono");
+  EXPECT_EQ(reason_of(3), "no tiene la hoja Enviados");
+  EXPECT_NE(reason_of(4).find("demasiado grande"), std::string::npos);
+  // The history window names them too.
+  EXPECT_EQ(leer_historial_envios(folder).ilegibles.size(), expected.size());
+}
+
+TEST(HistorialEnvios, HistoryListsEachSendNewestFirstWithItsCountsAndEnd) {
+  TempDir dir;
+  const std::string folder = dir.path().string();
+  EXPECT_TRUE(leer_historial_envios(folder).envios.empty());
+  EXPECT_TRUE(leer_historial_envios(dir.file("no_existe")).envios.empty());
+
+  Result<RegistroEnvios> a = RegistroEnvios::crear(folder, day_at(15, 9));
+  ASSERT_TRUE(a.ok());
+  ASSERT_TRUE(a->anotar_enviado("3001234567", day_at(15, 9, 1)).ok());
+  ASSERT_TRUE(a->anotar_mismo_chat("03001234567", "3001234567", day_at(15, 9, 1)).ok());
+  ASSERT_TRUE(a->anotar_fallido("12", "Número inválido: 12", day_at(15, 9, 2)).ok());
+  ASSERT_TRUE(a->anotar_enviado("3109876543", day_at(15, 9, 3)).ok());
+  ASSERT_TRUE(a->terminar(EstadoRegistro::kTerminado, day_at(15, 9, 4)).ok());
+  write_record(folder, day_at(16, 9), {{"3001234567", day_at(16, 9, 1)}},
+               EstadoRegistro::kDetenido);
+  write_record(folder, day_at(14, 9), {});  // left "in progress"
+  ASSERT_TRUE(write_workbook(dir.file("envio_20240313_080000.xlsx"),
+                             {{"Enviados", {"Telefono", "Hora"}, {}},
+                              {"Inciertos",
+                               {"Telefono", "Motivo", "Hora"},
+                               {{std::string("3205550101"), std::string("?"), day_at(13, 8)}}}})
+                  .ok());
+
+  const HistorialEnvios historial = leer_historial_envios(folder);
+  ASSERT_EQ(historial.envios.size(), 4u);
+  const EnvioRegistrado& last = historial.envios[0];
+  EXPECT_EQ(last.archivo, "envio_20240316_090000.xlsx");
+  EXPECT_EQ(last.inicio, day_at(16, 9));
+  EXPECT_EQ(last.estado, EstadoRegistro::kDetenido);
+  const EnvioRegistrado& full = historial.envios[1];
+  EXPECT_EQ(full.enviados, 2);
+  EXPECT_EQ(full.mismo_chat, 1);
+  EXPECT_EQ(full.fallidos, 1);
+  EXPECT_EQ(full.inciertos, 0);
+  EXPECT_EQ(full.estado, EstadoRegistro::kTerminado);
+  EXPECT_EQ(historial.envios[2].estado, EstadoRegistro::kEnCurso);
+  const EnvioRegistrado& older = historial.envios[3];
+  EXPECT_EQ(older.inciertos, 1);
+  EXPECT_EQ(older.estado, std::nullopt);  // no "Estado" sheet
+  EXPECT_TRUE(historial.ilegibles.empty());
+}
+
+}  // namespace
+}  // namespace vt::platform
