@@ -73,7 +73,9 @@ std::string texto_errores_envio(const ResultadoEnvio& r) {
 
 std::string texto_envio_detenido(const ResultadoEnvio& r, int64_t excluidos, int64_t procesados,
                                  const std::string& ruta_registro) {
-  std::string text = "⏹️ Envío detenido\n\n" + estadisticas_parciales(r) +
+  std::string text = "⏹️ Envío detenido\n\n";
+  if (!r.motivo_detencion.empty()) text += "⚠️ No se pudo continuar: " + r.motivo_detencion + "\n\n";
+  text += estadisticas_parciales(r) +
                      "\n• Restringidos excluidos: " + n(excluidos) +
                      "\n• Total procesados: " + n(procesados);
   if (!ruta_registro.empty()) {

@@ -40,8 +40,8 @@ std::string texto_envio_completado(const ResultadoEnvio& r, int64_t excluidos,
 // "Se encontraron errores durante el envío:..." (title "Error en el envío"),
 // with the result's message or "Error desconocido".
 std::string texto_errores_envio(const ResultadoEnvio& r);
-// The counts of a send the user stopped (title "Envío detenido"), and where
-// its record is, when it has one.
+// The counts of a stopped send (title "Envío detenido"), why it stopped when
+// it stopped by itself, and where its record is, when it has one.
 std::string texto_envio_detenido(const ResultadoEnvio& r, int64_t excluidos, int64_t procesados,
                                  const std::string& ruta_registro);
 // Why a send stopped by itself: its record could not be written. Names the

@@ -35,6 +35,12 @@ TEST(TextosEnvio, StoppedSendNamesItsRecordOnlyWhenThereIsOne) {
             "📁 Registro de envíos:\n/datos/envio_20240305_100000.xlsx\n\n"
             "Cárguelo como números restringidos para no repetir los mensajes ya enviados.");
   EXPECT_EQ(texto_envio_detenido(r, 2, 10, "").find("Registro"), std::string::npos);
+
+  // Stopped by itself: why comes first.
+  r.motivo_detencion = "el navegador no pudo iniciarse dos veces seguidas";
+  EXPECT_TRUE(texto_envio_detenido(r, 2, 10, "").starts_with(
+      "⏹️ Envío detenido\n\n⚠️ No se pudo continuar: el navegador no pudo iniciarse dos veces "
+      "seguidas\n\n📊 Estadísticas:\n• Enviados: 3\n"));
 }
 
 TEST(TextosEnvio, ProgressLine) {
