@@ -4,23 +4,14 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/data_folders.h"
 #include "platform/workbook.h"
 
 namespace vt::platform {
-namespace {
-
-constexpr const char* kCarpetaAplicacion = "velorin-tambrix/envios";
-
-}  // namespace
 
 std::string carpeta_envios_predeterminada() {
-  const char* data_home = std::getenv("XDG_DATA_HOME");
-  if (data_home != nullptr && data_home[0] == '/') {
-    return (std::filesystem::path(data_home) / kCarpetaAplicacion).string();
-  }
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] == '\0') return {};
-  return (std::filesystem::path(home) / ".local/share" / kCarpetaAplicacion).string();
+  const std::string datos = carpeta_datos_programa();
+  return datos.empty() ? datos : datos + "/envios";
 }
 
 Result<RegistroEnvios> RegistroEnvios::crear(const std::string& carpeta, DateTime inicio) {
