@@ -10,6 +10,7 @@
 #include "campaign/boton_envio.h"
 #include "campaign/plantillas_mensaje.h"
 #include "campaign/seleccion_campana.h"
+#include "dispatch/delivery_facility.h"
 #include "dispatch/franjas_horarias.h"
 #include "dispatch/textos_envio.h"
 #include "platform/console_lines.h"
@@ -52,6 +53,15 @@ void RetentionFidelityApp::enviar_whatsapp() {
 }
 
 void RetentionFidelityApp::run_send_flow() {
+  // Where every message would fail (key presses on a Wayland desktop), the
+  // user hears why before anything else, instead of an hour of failures.
+  if (services.delivery != nullptr) {
+    if (const std::string impedimento = services.delivery->impedimento(); !impedimento.empty()) {
+      show_message("warning", "Advertencia", impedimento + "\n\nNo se envió ningún mensaje.");
+      return;
+    }
+  }
+
   // 1. The hour.
   if (!var_ignorar_franja->get()) {
     const VerificacionFranja franja = verificar_franja_horaria(services.clock->now());
