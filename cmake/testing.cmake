@@ -35,8 +35,9 @@ function(vt_test_executable name label)
                                 PROPERTIES UNITY_GROUP "${group}")
   endforeach()
   # Debug builds are unoptimised already; elsewhere the test code is not
-  # what is measured, and -O0 compiles it in half the time.
-  target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O0>)
+  # what is measured, and -O0 compiles it in half the time (the checked
+  # buffer functions need optimisation, so they go too).
+  target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O0 -U_FORTIFY_SOURCE>)
 
   set(launcher "")
   set(environment "")

@@ -1,8 +1,10 @@
-// Writes the seed corpora of the two fuzz targets:
-//   make_fuzz_seeds FIXTURES_DIR RAW_SEEDS_DIR PARTS_SEEDS_DIR
-// Raw seeds are whole workbooks (the fixtures, the old .xls one included,
-// small workbooks like the tests build, the hostile corpus); part seeds are the same workbooks' XML
-// parts in xlsx_parts_fuzzer's input format.
+// Writes the seed corpora of the fuzz targets:
+//   make_fuzz_seeds FIXTURES_DIR TESTDATA_DIR RAW_SEEDS_DIR PARTS_SEEDS_DIR BIFF_SEEDS_DIR
+// Raw seeds are whole workbooks (the fixtures and the twin workbooks of
+// src/platform/testdata, .xls ones included, small workbooks like the tests
+// build, the hostile corpus); part seeds are the same workbooks' XML parts in
+// xlsx_parts_fuzzer's input format; BIFF seeds are the workbook streams of
+// the .xls files and of small streams like the tests build.
 #include <zip.h>
 
 #include <filesystem>
@@ -13,6 +15,8 @@
 #include <vector>
 
 #include "parts_input.h"
+#include "platform/compound_file.h"
+#include "platform/testing/biff_builder.h"
 #include "platform/testing/hostile_corpus.h"
 #include "platform/testing/zip_builder.h"
 
@@ -90,23 +94,58 @@ std::vector<std::pair<std::string, testing::XlsxParts>> small_workbooks() {
   };
 }
 
+// Small workbook streams: each kind of cell record, a text continued over
+// records, the 1904 system.
+std::vector<std::pair<std::string, std::string>> small_streams() {
+  namespace b = testing::biff;
+  const std::string globals = b::format(164, "dd/mm/yyyy hh:mm") + b::standard_xfs({14, 164}) +
+                              b::record(0x00FC, b::sst_head(3) + b::text8("Nombre") +
+                                                    b::text8("Telefono") + b::le16(6) + '\0' + "Tel") +
+                              b::continued('\x01' + b::chars16(u"\u00E9fn"));
+  const std::string cells =
+      b::label_sst(0, 0, 0) + b::label_sst(0, 1, 1) + b::label(1, 0, b::text16(u"G\u00F3mez")) +
+      b::rk(1, 1, 12345u << 2 | 2) + b::number(2, 0, 45292, 16) + b::number(2, 1, 45387.6, 17) +
+      b::formula(3, 0, b::special_result(0)) + b::string_result(b::text8("3130792440")) +
+      b::formula(3, 1, b::number_result(3128807290.0)) + b::boolerr(4, 0, 1, false) +
+      b::boolerr(4, 1, 0x2A, true) + b::formula(5, 0, b::special_result(1, 1)) +
+      b::record(0x00BD, b::le16(6) + b::le16(0) + b::le16(15) + b::le32(7u << 2 | 2) + b::le16(15) +
+                            b::le32(8u << 2 | 3) + b::le16(1)) +
+      b::blank(7, 0) + b::label_sst(8, 1, 2);
+  return {{"cells", b::workbook(globals, cells)},
+          {"date1904", b::workbook(b::record(0x0022, b::le16(1)) + globals, cells)}};
+}
+
+void write_biff_seeds(const fs::path& dir, const fs::path& xls_file) {
+  if (std::optional<std::string> stream = read_workbook_stream(read_file(xls_file))) {
+    write_file(dir / xls_file.filename(), *stream);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::cerr << "uso: make_fuzz_seeds FIXTURES_DIR RAW_SEEDS_DIR PARTS_SEEDS_DIR\n";
+  if (argc != 6) {
+    std::cerr << "uso: make_fuzz_seeds FIXTURES_DIR TESTDATA_DIR RAW_SEEDS_DIR PARTS_SEEDS_DIR "
+                 "BIFF_SEEDS_DIR\n";
     return 2;
   }
-  const fs::path fixtures = argv[1], raw = argv[2], parts = argv[3];
+  const fs::path raw = argv[3], parts = argv[4], biff = argv[5];
   fs::create_directories(raw);
   fs::create_directories(parts);
-  for (const fs::directory_entry& entry : fs::directory_iterator(fixtures)) {
-    const std::string name = entry.path().filename().string();
-    if (entry.path().extension() == ".xls") write_file(raw / name, read_file(entry.path()));
-    if (entry.path().extension() != ".xlsx") continue;
-    write_file(raw / name, read_file(entry.path()));
-    write_file(parts / name, fixture_parts(entry.path()));
+  fs::create_directories(biff);
+  for (const fs::path folder : {argv[1], argv[2]}) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      if (entry.path().extension() == ".xls") {
+        write_file(raw / name, read_file(entry.path()));
+        write_biff_seeds(biff, entry.path());
+      }
+      if (entry.path().extension() != ".xlsx") continue;
+      write_file(raw / name, read_file(entry.path()));
+      write_file(parts / name, fixture_parts(entry.path()));
+    }
   }
+  for (const auto& [name, stream] : small_streams()) write_file(biff / name, stream);
   for (const auto& [name, workbook] : small_workbooks()) {
     write_file(raw / name, testing::make_xlsx(workbook));
     write_file(parts / name, fuzzing::join_parts({testing::sheet_xml(workbook.sheet_data),

@@ -368,7 +368,9 @@ class RetentionFidelityApp {
   // gone, they do nothing.
   std::shared_ptr<int> vida_ = std::make_shared<int>(0);
 
-  // The message box's text without white space at its ends.
+  // The message box's text as every reader takes it (the send and the three
+  // files): mensaje_recortado, so without white space at its ends and with
+  // uniform line breaks.
   std::string mensaje_recortado_actual() const;
   // The campaign settings as a draft holds them; fecha_creacion left empty.
   BorradorCampana borrador_actual() const;

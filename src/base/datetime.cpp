@@ -65,18 +65,25 @@ std::optional<DateTime> DateTime::from_civil(int year, int month, int day, int h
 }
 
 std::optional<DateTime> DateTime::from_serial(double serial, bool date1904) {
-  // Beyond 9999-12-31 (serial 2958465) no spreadsheet shows a date.
-  if (!std::isfinite(serial) || serial < 0 || serial >= 2958466.0) return std::nullopt;
-  int64_t seconds = std::llround(serial * kSecondsPerDay);
+  // Round to the second first: every check below then sees the instant that
+  // is kept (2958465.9999999 is 10000-01-01 00:00:00, 60.99999999 is 61).
+  // The first check only keeps the product within int64_t.
+  if (!std::isfinite(serial) || serial < -1 || serial >= 1e7) return std::nullopt;
+  const int64_t seconds = std::llround(serial * kSecondsPerDay);
+  if (seconds < 0) return std::nullopt;
+  const int64_t days = floor_div(seconds, kSecondsPerDay);
   int64_t epoch_days;
   if (date1904) {
     epoch_days = days_from_civil(1904, 1, 1);
   } else {
-    epoch_days = days_from_civil(1899, 12, 30);
     // Serials below 61 count the phantom 29 February 1900 only from 60 on.
-    if (serial < 61) seconds += kSecondsPerDay;
+    epoch_days = days_from_civil(1899, 12, 30) + (days < 61 ? 1 : 0);
   }
-  return DateTime::from_seconds(epoch_days * kSecondsPerDay + seconds);
+  const DateTime result = DateTime::from_seconds(epoch_days * kSecondsPerDay + seconds);
+  // Beyond 9999-12-31 no spreadsheet shows a date.
+  static const int64_t kEnd = days_from_civil(10000, 1, 1) * kSecondsPerDay;
+  if (result.seconds() >= kEnd) return std::nullopt;
+  return result;
 }
 
 CivilDate DateTime::date() const { return civil_from_days(floor_div(seconds_, kSecondsPerDay)); }

@@ -36,7 +36,9 @@ class DateTime {
                                             int minute = 0, int second = 0);
   // Spreadsheet serial day numbers: days since 1899-12-30 (1900 system, with its
   // phantom 29 February 1900 below serial 61) or since 1904-01-01 (1904 system).
-  // The fraction is the time of day, rounded to the second.
+  // The fraction is the time of day: the serial is rounded to the second
+  // before anything else, and no value comes back for serials that round
+  // below 0 or to a day after 9999-12-31, in either system.
   static std::optional<DateTime> from_serial(double serial, bool date1904 = false);
 
   constexpr int64_t seconds() const { return seconds_; }

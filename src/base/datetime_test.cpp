@@ -41,5 +41,31 @@ TEST(DateTime, SpreadsheetSerials) {
   EXPECT_FALSE(DateTime::from_serial(1e12));
 }
 
+// The serial is rounded to the second first; the range and the phantom
+// 29 February are judged on what the rounding gives.
+TEST(DateTime, SpreadsheetSerialsRoundedBeforeTheyAreJudged) {
+  struct Case {
+    double serial;
+    bool date1904;
+    const char* text;  // "" for no value
+  } cases[] = {
+      {2958465.99999, false, "9999-12-31 23:59:59"},
+      {2958465.9999999, false, ""},  // 10000-01-01 00:00:00
+      {60.99999999, false, "1900-03-01 00:00:00"},
+      {60, false, "1900-03-01 00:00:00"},  // the phantom 29 February
+      {59.99999, false, "1900-02-28 23:59:59"},
+      {-0.000001, false, "1899-12-31 00:00:00"},  // rounds to serial 0
+      {-0.00001, false, ""},
+      {2957003, true, "9999-12-31 00:00:00"},
+      {2957004, true, ""},
+      {2958465, true, ""},  // 10004-01-01
+  };
+  for (const Case& c : cases) {
+    std::optional<DateTime> t = DateTime::from_serial(c.serial, c.date1904);
+    EXPECT_EQ(t ? t->format("%Y-%m-%d %H:%M:%S") : "", c.text)
+        << c.serial << (c.date1904 ? " (1904)" : "");
+  }
+}
+
 }  // namespace
 }  // namespace vt

@@ -19,7 +19,8 @@ size_t space_at_start(std::string_view s) {
   if (s.size() >= 3) {
     unsigned char c1 = s[1], c2 = s[2];
     if (c == 0xE1 && c1 == 0x9A && c2 == 0x80) return 3;                // U+1680
-    if (c == 0xE2 && c1 == 0x80 && (c2 <= 0x8A || c2 == 0xA8 || c2 == 0xA9 || c2 == 0xAF)) {
+    if (c == 0xE2 && c1 == 0x80 &&
+        ((c2 >= 0x80 && c2 <= 0x8A) || c2 == 0xA8 || c2 == 0xA9 || c2 == 0xAF)) {
       return 3;                                                          // U+2000..200A, 2028, 2029, 202F
     }
     if (c == 0xE2 && c1 == 0x81 && c2 == 0x9F) return 3;                // U+205F

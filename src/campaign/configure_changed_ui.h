@@ -16,8 +16,7 @@ namespace vt::app {
 inline void configure_changed(tk::Interp& tk, std::string_view path, const tk::Options& options) {
   tk::Options changed;
   for (size_t i = 0; i + 1 < options.size(); i += 2) {
-    const char* name = Tcl_GetString(options[i].obj());
-    if (tk::cget(tk, path, name) != Tcl_GetString(options[i + 1].obj())) {
+    if (tk::cget(tk, path, options[i].text()) != options[i + 1].text()) {
       changed.push_back(options[i]);
       changed.push_back(options[i + 1]);
     }

@@ -72,7 +72,7 @@ void RetentionFidelityApp::run_send_flow() {
   }
 
   // 2. The base message, with the company name in it.
-  std::string base(trim(tk.call({message_text, "get", "1.0", "end-1c"})));
+  std::string base = mensaje_recortado_actual();
   if (base.empty()) {
     show_message("warning", "Advertencia", "Escriba un mensaje para enviar");
     return;

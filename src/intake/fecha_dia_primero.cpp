@@ -397,10 +397,14 @@ std::optional<DateTime> leer_fecha_celda(const CellRef& celda) {
       return celda.date_time;
     case CellType::kText:
       return leer_fecha_dia_primero(celda.text);
-    case CellType::kNumber:
-      // A plain number here is a date the sheet does not format as one.
-      if (celda.number >= 1 && celda.number < 2958466) return DateTime::from_serial(celda.number);
+    case CellType::kNumber: {
+      // A plain number here is a date the sheet does not format as one. The
+      // serial is rounded before its range is judged, as in every reader.
+      static const DateTime kPrimerDia = *DateTime::from_civil(1900, 1, 1);
+      std::optional<DateTime> fecha = DateTime::from_serial(celda.number);
+      if (fecha && *fecha >= kPrimerDia) return fecha;
       return std::nullopt;
+    }
     case CellType::kEmpty:
     case CellType::kBoolean:
       return std::nullopt;

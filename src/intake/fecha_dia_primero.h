@@ -33,10 +33,10 @@ struct CellRef;
 std::optional<DateTime> leer_fecha_dia_primero(std::string_view texto);
 
 // A cell as a purchase date: a date cell as it is (time of day kept), a text
-// by leer_fecha_dia_primero, a number from 1 up to 2958466 (exclusive: the
-// last day is 9999-12-31) as a spreadsheet serial day of the 1900 system, its
-// fraction the time of day. Empty cells, booleans and other numbers give no
-// value.
+// by leer_fecha_dia_primero, a number as a spreadsheet serial day of the 1900
+// system (DateTime::from_serial: rounded to the second, then kept when it
+// falls from 1900-01-01 to 9999-12-31), its fraction the time of day. Empty
+// cells, booleans and other numbers give no value.
 std::optional<DateTime> leer_fecha_celda(const CellRef& celda);
 
 }  // namespace vt

@@ -164,6 +164,10 @@ TEST(LeerFechaCelda, EachKindOfCell) {
       {-3, ""},
       {2958466, ""},
       {3001234567, ""},
+      // Rounded to the second before the range is judged.
+      {2958465.9999999, ""},
+      {0.9999999999, "1900-01-01 00:00:00"},
+      {60.99999999, "1900-03-01 00:00:00"},
   };
   for (const Case& c : numbers) {
     std::optional<DateTime> d = leer_fecha_celda(CellRef{CellType::kNumber, {}, c.number, {}});

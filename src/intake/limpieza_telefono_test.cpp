@@ -26,6 +26,9 @@ TEST(LimpiarTelefono, KeepsDigitsAndPlusInOrder) {
       {"   ", ""},
       {"+", "+"},
       {"\xD9\xA3\xD9\xA0\xD9\xA0", ""},  // Arabic-Indic digits are not ASCII digits
+      {"\xE2\x80"
+       "3001234567",
+       "3001234567"},  // a broken sequence, not a space: its digit stays
   };
   for (const Case& c : cases) EXPECT_EQ(limpiar_telefono(c.in), c.out) << c.in;
 }

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <filesystem>
 
 #include "platform/testing/temp_dir.h"
 
@@ -144,6 +147,74 @@ TEST(AtomicFile, TargetsThatCannotBeReplaced) {
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().message, "no se pudo crear un archivo temporal en la carpeta " +
                                          dir.file("no-existe") + ": no existe");
+}
+
+TEST(AtomicFile, EveryNameTheFolderTakesCanBeWritten) {
+  // Names up to the 255 bytes a Linux folder takes, in letters of one, two
+  // and four bytes; the temporary file's name must fit as well.
+  std::string enes;
+  for (int i = 0; i < 125; ++i) enes += "ñ";
+  std::string emoji;
+  for (int i = 0; i < 62; ++i) emoji += "🎉";
+  const std::string names[] = {std::string(247, 'a') + ".txt", std::string(250, 'b') + ".xlsx",
+                               enes + "a.txt", emoji + "ab.json"};
+  for (const std::string& name : names) {
+    ASSERT_LE(name.size(), 255u);
+    ASSERT_GE(name.size(), 251u);
+    TempDir dir;
+    const Status written = write_text_file_atomically(dir.file(name), "contenido");
+    ASSERT_TRUE(written) << name.size() << ": " << written.error().message;
+    EXPECT_EQ(read_file(dir.file(name)), "contenido");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{name});
+  }
+
+  // One byte more is too long for the folder: refused before anything is made.
+  TempDir dir;
+  const std::string too_long = dir.file(std::string(252, 'c') + ".txt");
+  const Status written = write_text_file_atomically(too_long, "contenido");
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().message,
+            "no se pudo escribir " + too_long + ": el nombre es demasiado largo");
+  EXPECT_TRUE(dir.entries().empty());
+}
+
+TEST(AtomicFile, WritesThroughSymbolicLinksAndKeepsThem) {
+  TempDir dir, elsewhere;
+  std::filesystem::create_directory(dir.path() / "datos");
+  const std::string real = dir.file("datos/informe.txt");
+  write_file(real, "viejo");
+  ::chmod(real.c_str(), 0604);
+  // A chain: atajo.txt -> informe.txt (relative) -> datos/informe.txt.
+  ASSERT_EQ(::symlink("datos/informe.txt", dir.file("informe.txt").c_str()), 0);
+  ASSERT_EQ(::symlink(dir.file("informe.txt").c_str(), dir.file("atajo.txt").c_str()), 0);
+  // One into another folder, one to a file not made yet, and a loop.
+  write_file(elsewhere.file("lejos.txt"), "viejo");
+  ASSERT_EQ(::symlink(elsewhere.file("lejos.txt").c_str(), dir.file("lejos.txt").c_str()), 0);
+  ASSERT_EQ(::symlink("datos/nuevo.txt", dir.file("nuevo.txt").c_str()), 0);
+  ASSERT_EQ(::symlink("bucle_b", dir.file("bucle_a").c_str()), 0);
+  ASSERT_EQ(::symlink("bucle_a", dir.file("bucle_b").c_str()), 0);
+
+  for (const char* link : {"atajo.txt", "informe.txt", "lejos.txt", "nuevo.txt"}) {
+    ASSERT_TRUE(write_text_file_atomically(dir.file(link), std::string("por ") + link).ok())
+        << link;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file(link))) << link;
+    EXPECT_EQ(read_file(dir.file(link)), std::string("por ") + link);
+  }
+  EXPECT_EQ(read_file(real), "por informe.txt");
+  struct stat info {};
+  ::stat(real.c_str(), &info);
+  EXPECT_EQ(info.st_mode & 0777, 0604u);  // the file's own permissions stay
+  EXPECT_EQ(read_file(elsewhere.file("lejos.txt")), "por lejos.txt");
+  EXPECT_EQ(elsewhere.entries(), std::vector<std::string>{"lejos.txt"});
+  EXPECT_EQ(read_file(dir.file("datos/nuevo.txt")), "por nuevo.txt");
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"atajo.txt", "bucle_a", "bucle_b", "datos",
+                                                     "informe.txt", "lejos.txt", "nuevo.txt"}));
+
+  const Status looped = write_text_file_atomically(dir.file("bucle_a"), "x");
+  ASSERT_FALSE(looped);
+  EXPECT_EQ(looped.error().message, "no se pudo escribir " + dir.file("bucle_a") +
+                                        ": hay demasiados enlaces simbólicos encadenados");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("bucle_a")));
 }
 
 }  // namespace

@@ -162,22 +162,4 @@ std::optional<std::string> read_workbook_stream(std::string_view file) {
   return stream ? stream : read_compound_stream(file, "Book");
 }
 
-uint64_t declared_cells(std::string_view stream) {
-  constexpr uint16_t kDimension = 0x0200;
-  uint64_t cells = 0;
-  for (size_t at = 0; at + 4 <= stream.size();) {
-    const uint16_t type = u16(stream, at);
-    const size_t length = u16(stream, at + 2);
-    const size_t body = at + 4;
-    if (body + length > stream.size()) break;
-    if (type == kDimension && length >= 14) {  // BIFF8: 32-bit rows
-      cells += uint64_t{u32(stream, body + 4)} * u16(stream, body + 10);
-    } else if (type == kDimension && length >= 10) {  // BIFF5
-      cells += uint64_t{u16(stream, body + 2)} * u16(stream, body + 6);
-    }
-    at = body + length;
-  }
-  return cells;
-}
-
 }  // namespace vt::platform

@@ -28,6 +28,8 @@ std::string system_error_text(int error_number) {
       return "error de entrada/salida";
     case ENAMETOOLONG:
       return "el nombre es demasiado largo";
+    case ELOOP:
+      return "hay demasiados enlaces simbólicos encadenados";
     case EMFILE:
     case ENFILE:
       return "demasiados archivos abiertos";

@@ -11,8 +11,8 @@
 // bombs, more than 1,000 parts, duplicate part names, DOCTYPE or entity
 // declarations, nesting deeper than 256, texts over 32,767 characters,
 // indexes out of range, columns beyond XFD, rows beyond 1,048,576, broken
-// XML (the part and line named) and .xls sheets declaring more cells than
-// the file could hold.
+// XML (the part and line named) and malformed .xls records (their place in
+// the workbook stream named).
 #pragma once
 
 #include <cstdint>
@@ -29,6 +29,8 @@
 #include "base/shared_text_block.h"
 
 namespace vt::platform {
+
+class FileOperations;
 
 struct SheetCallbacks {
   // Called once with the first row's cells turned into text (the headings),
@@ -57,11 +59,12 @@ struct SheetCallbacks {
 // to its last non-empty cell, each the cell's text (cell_text). A sheet
 // without any value gets empty headings and no rows.
 
-// Reads the first sheet (in workbook order) of an xlsx or xls file.
+// Reads the first sheet (in workbook order) of an xlsx or xls file. Anything
+// but a regular file (a folder, a named pipe, a device) is refused at once,
+// never waited on: "no se pudo abrir el archivo {path}: no es un archivo normal".
 Status read_first_sheet(const std::string& path, const SheetCallbacks& callbacks);
 
-// Same for an xlsx workbook already in memory (used by tests and fuzzing).
-// An .xls workbook is only checked, then refused: freexl reads files only.
+// Same for a workbook already in memory (used by tests and fuzzing).
 Status read_first_sheet_from_memory(std::string_view bytes, const SheetCallbacks& callbacks);
 
 // ---- Writing ---------------------------------------------------------------
@@ -76,10 +79,16 @@ struct SheetData {
   std::vector<std::vector<WriteCell>> rows;
 };
 
-// Writes a new workbook with the sheets in order, replacing `path` atomically:
-// on failure an existing file at `path` is left as it was. Sheet names must
-// be valid Excel names (1 to 31 characters, none of []:*?/\, unique ignoring
-// case); empty texts and non-finite numbers leave their cells empty.
+// Writes a new workbook with the sheets in order, replacing `path` atomically
+// (atomic_file.h, symbolic links included): on failure an existing file at
+// `path` is left as it was, and the error is a Spanish description (a full
+// disk reads "no se pudo escribir {path}: no queda espacio en el disco").
+// Sheet names must be valid Excel names (1 to 31 characters, none of
+// []:*?/\, unique ignoring case); empty texts and non-finite numbers leave
+// their cells empty.
 Status write_workbook(const std::string& path, const std::vector<SheetData>& sheets);
+// Same, through the given file operations (tests make one of them fail).
+Status write_workbook(const std::string& path, const std::vector<SheetData>& sheets,
+                      FileOperations& operations);
 
 }  // namespace vt::platform

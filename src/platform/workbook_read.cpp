@@ -1,10 +1,11 @@
 // Reading workbooks: the xlsx and xls forms told apart by their first bytes.
 #include "platform/workbook.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <string>
 
 #include "platform/system_error_text.h"
@@ -22,18 +23,38 @@ bool starts_with(std::string_view bytes, std::string_view prefix) {
   return bytes.substr(0, prefix.size()) == prefix;
 }
 
+// The first bytes of the regular file at `path`. Anything else (a folder, a
+// named pipe, a device) is refused before a byte is read: opening a pipe
+// without O_NONBLOCK would wait, with the window frozen, for some program
+// to write into it.
+Result<std::string> first_bytes(const std::string& path, size_t count) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return xlsx::cannot_open(path, system_error_text(errno));
+  struct stat info {};
+  std::string bytes(count, '\0');
+  ssize_t read = -1;
+  int error_number = 0;
+  if (::fstat(fd, &info) != 0) {
+    error_number = errno;
+  } else if (S_ISREG(info.st_mode)) {
+    while ((read = ::read(fd, bytes.data(), count)) < 0 && errno == EINTR) {
+    }
+    if (read < 0) error_number = errno;
+  }
+  ::close(fd);
+  if (error_number != 0) return xlsx::cannot_open(path, system_error_text(error_number));
+  if (S_ISDIR(info.st_mode)) return xlsx::cannot_open(path, system_error_text(EISDIR));
+  if (!S_ISREG(info.st_mode)) return xlsx::cannot_open(path, "no es un archivo normal");
+  bytes.resize(static_cast<size_t>(read));
+  return bytes;
+}
+
 }  // namespace
 
 Status read_first_sheet(const std::string& path, const SheetCallbacks& callbacks) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return xlsx::cannot_open(path, system_error_text(errno));
-  if (S_ISDIR(info.st_mode)) return xlsx::cannot_open(path, system_error_text(EISDIR));
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return xlsx::cannot_open(path, system_error_text(errno));
-  char head[8] = {};
-  const size_t read = std::fread(head, 1, sizeof head, file);
-  std::fclose(file);
-  const std::string_view bytes(head, read);
+  Result<std::string> head = first_bytes(path, 8);
+  if (!head) return head.error();
+  const std::string_view bytes = *head;
 
   if (starts_with(bytes, kZipMagic)) {
     Result<xlsx::ZipArchive> archive = xlsx::ZipArchive::open_file(path);
@@ -50,11 +71,7 @@ Status read_first_sheet_from_memory(std::string_view bytes, const SheetCallbacks
     if (!archive) return archive.error();
     return xlsx::read_xlsx_first_sheet(*archive, callbacks);
   }
-  if (starts_with(bytes, kCompoundFileMagic)) {
-    Status checked = check_xls_workbook(bytes);
-    if (!checked) return checked;
-    return make_error("un libro .xls antiguo solo se puede leer desde un archivo");
-  }
+  if (starts_with(bytes, kCompoundFileMagic)) return read_xls_first_sheet_from_memory(bytes, callbacks);
   return xlsx::not_a_workbook();
 }
 

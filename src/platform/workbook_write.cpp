@@ -3,12 +3,14 @@
 
 #include <xlsxwriter.h>
 
+#include <cerrno>
 #include <cmath>
 #include <set>
 #include <string>
 
 #include "base/text.h"
 #include "platform/atomic_file.h"
+#include "platform/system_error_text.h"
 
 namespace vt::platform {
 namespace {
@@ -45,6 +47,46 @@ Status check_sheet_names(const std::vector<SheetData>& sheets) {
   return Ok{};
 }
 
+// What went wrong, in Spanish, for every error libxlsxwriter can return
+// (its own texts are English).
+std::string library_error_text(lxw_error error) {
+  switch (error) {
+    case LXW_NO_ERROR: return "sin error";
+    case LXW_ERROR_MEMORY_MALLOC_FAILED: return "memoria insuficiente";
+    case LXW_ERROR_CREATING_XLSX_FILE: return "no se pudo crear el archivo";
+    case LXW_ERROR_CREATING_TMPFILE: return "no se pudo crear un archivo temporal";
+    case LXW_ERROR_READING_TMPFILE: return "no se pudo leer un archivo temporal";
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE: return "falló la escritura del archivo comprimido";
+    case LXW_ERROR_ZIP_BAD_ZIP_FILE: return "el libro es demasiado grande para guardarlo";
+    case LXW_ERROR_ZIP_PARAMETER_ERROR:
+    case LXW_ERROR_ZIP_INTERNAL_ERROR: return "error interno al comprimir el libro";
+    case LXW_ERROR_FEATURE_NOT_SUPPORTED: return "función no disponible";
+    case LXW_ERROR_NULL_PARAMETER_IGNORED:
+    case LXW_ERROR_PARAMETER_VALIDATION: return "valor no válido";
+    case LXW_ERROR_SHEETNAME_LENGTH_EXCEEDED:
+      return "el nombre de la hoja supera los 31 caracteres";
+    case LXW_ERROR_INVALID_SHEETNAME_CHARACTER:
+      return "el nombre de la hoja contiene caracteres no permitidos";
+    case LXW_ERROR_SHEETNAME_START_END_APOSTROPHE:
+      return "el nombre de la hoja empieza o termina con un apóstrofo";
+    case LXW_ERROR_SHEETNAME_ALREADY_USED: return "el nombre de la hoja ya está en uso";
+    case LXW_ERROR_32_STRING_LENGTH_EXCEEDED: return "el texto supera los 32 caracteres";
+    case LXW_ERROR_128_STRING_LENGTH_EXCEEDED: return "el texto supera los 128 caracteres";
+    case LXW_ERROR_255_STRING_LENGTH_EXCEEDED: return "el texto supera los 255 caracteres";
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED: return "el texto supera los 32.767 caracteres";
+    case LXW_ERROR_SHARED_STRING_INDEX_NOT_FOUND: return "error interno en la tabla de textos";
+    case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
+      return "la fila o la columna está fuera de los límites de una hoja";
+    case LXW_ERROR_WORKSHEET_MAX_URL_LENGTH_EXCEEDED:
+      return "el enlace supera los 2.079 caracteres";
+    case LXW_ERROR_WORKSHEET_MAX_NUMBER_URLS_EXCEEDED: return "la hoja tiene demasiados enlaces";
+    case LXW_ERROR_IMAGE_DIMENSIONS: return "no se pudieron leer las medidas de una imagen";
+    default: return "error desconocido (código " + std::to_string(static_cast<int>(error)) + ")";
+  }
+}
+
 Error cell_error(const SheetData& sheet, size_t row, size_t column, lxw_error error) {
   if (error == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED) {
     return make_error("el texto de la celda " + cell_name(row, column) + " de la hoja " +
@@ -55,20 +97,30 @@ Error cell_error(const SheetData& sheet, size_t row, size_t column, lxw_error er
                       cell_name(row, column) + ")");
   }
   return make_error("no se pudo escribir la celda " + cell_name(row, column) + " de la hoja " +
-                    sheet.name + ": " + lxw_strerror(error));
+                    sheet.name + ": " + library_error_text(error));
 }
 
-Error close_error(lxw_error error) {
+// The failure of the final step, which writes the file. For failures of the
+// file or its temporary parts, libxlsxwriter leaves the system's reason in
+// errno (`error_number`), the most useful thing to tell: "no queda espacio en
+// el disco".
+Error close_error(const std::string& target, lxw_error error, int error_number) {
   switch (error) {
     case LXW_ERROR_CREATING_XLSX_FILE:
-      return make_error("no se pudo crear el archivo");
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+      return make_error("no se pudo escribir " + target + ": " +
+                        (error_number != 0 ? system_error_text(error_number)
+                                           : library_error_text(error)));
     case LXW_ERROR_CREATING_TMPFILE:
     case LXW_ERROR_READING_TMPFILE:
-      return make_error("no se pudo usar un archivo temporal para escribir el libro");
+      return make_error("no se pudo usar un archivo temporal para escribir el libro" +
+                        (error_number != 0 ? ": " + system_error_text(error_number) : ""));
     case LXW_ERROR_MEMORY_MALLOC_FAILED:
       return make_error("memoria insuficiente para escribir el libro");
     default:
-      return make_error(std::string("no se pudo escribir el libro: ") + lxw_strerror(error));
+      return make_error("no se pudo escribir " + target + ": " + library_error_text(error));
   }
 }
 
@@ -123,7 +175,10 @@ Status write_sheet(lxw_workbook* workbook, const SheetData& data, const Formats&
   return Ok{};
 }
 
-Status write_xlsx(const std::string& path, const std::vector<SheetData>& sheets) {
+// Writes the workbook into `path`; messages name `target`, the file the
+// user chose.
+Status write_xlsx(const std::string& path, const std::string& target,
+                  const std::vector<SheetData>& sheets) {
   lxw_workbook* workbook = workbook_new(path.c_str());
   if (workbook == nullptr) return make_error("no se pudo crear el libro");
   Formats formats{workbook_add_format(workbook), workbook_add_format(workbook)};
@@ -138,18 +193,26 @@ Status write_xlsx(const std::string& path, const std::vector<SheetData>& sheets)
       return written;
     }
   }
+  errno = 0;
   lxw_error closed = workbook_close(workbook);
-  if (closed != LXW_NO_ERROR) return close_error(closed);
+  const int error_number = errno;
+  if (closed != LXW_NO_ERROR) return close_error(target, closed, error_number);
   return Ok{};
 }
 
 }  // namespace
 
-Status write_workbook(const std::string& path, const std::vector<SheetData>& sheets) {
+Status write_workbook(const std::string& path, const std::vector<SheetData>& sheets,
+                      FileOperations& operations) {
   Status names = check_sheet_names(sheets);
   if (!names) return names;
-  return write_file_atomically(path,
-                               [&](const std::string& temp) { return write_xlsx(temp, sheets); });
+  return write_file_atomically(
+      path, [&](const std::string& temp) { return write_xlsx(temp, path, sheets); }, operations);
+}
+
+Status write_workbook(const std::string& path, const std::vector<SheetData>& sheets) {
+  FileOperations system;
+  return write_workbook(path, sheets, system);
 }
 
 }  // namespace vt::platform

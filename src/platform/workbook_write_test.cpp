@@ -1,5 +1,11 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "platform/atomic_file.h"
 #include "platform/testing/captured_sheet.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/zip_builder.h"
@@ -97,6 +103,64 @@ TEST(WriteWorkbook, AFailedWriteLeavesTheOldFileAsItWas) {
   EXPECT_EQ(write_workbook(path, twice).error().message, "nombre de hoja repetido: SHEET1");
   EXPECT_EQ(testing::read_file(path), "contenido anterior");
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"numeros.xlsx"});
+}
+
+// The temporary file lies on a full disk: its name leads to /dev/full, where
+// every write fails with ENOSPC, as on a disk with no room left.
+class TemporaryOnAFullDisk : public FileOperations {
+ public:
+  int make_temporary(std::string& pattern) override {
+    const int fd = FileOperations::make_temporary(pattern);
+    if (fd >= 0) {
+      ::unlink(pattern.c_str());
+      if (::symlink("/dev/full", pattern.c_str()) != 0) return -1;
+    }
+    return fd;
+  }
+};
+
+TEST(WriteWorkbook, AFullDiskIsToldInSpanish) {
+  TempDir dir;
+  const std::string path = dir.file("numeros.xlsx");
+  testing::write_file(path, "contenido anterior");
+  TemporaryOnAFullDisk full_disk;
+  const Status written = write_workbook(path, numbers_workbook(), full_disk);
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().message, "no se pudo escribir " + path + ": no queda espacio en el disco");
+  EXPECT_EQ(testing::read_file(path), "contenido anterior");
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"numeros.xlsx"});
+}
+
+TEST(WriteWorkbook, ASymbolicLinkKeepsLeadingToTheSavedWorkbook) {
+  TempDir dir;
+  const std::string real = dir.file("guardado.xlsx");
+  testing::write_file(real, "contenido anterior");
+  ::chmod(real.c_str(), 0600);
+  const std::string link = dir.file("numeros.xlsx");
+  ASSERT_EQ(::symlink("guardado.xlsx", link.c_str()), 0);
+  ASSERT_TRUE(write_workbook(link, numbers_workbook()).ok());
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  Result<testing::CapturedSheet> sheet = testing::read_captured_file(real);
+  ASSERT_TRUE(sheet) << sheet.error().message;
+  EXPECT_EQ(sheet->rows.size(), 3u);
+  struct stat info {};
+  ::stat(real.c_str(), &info);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"guardado.xlsx", "numeros.xlsx"}));
+}
+
+TEST(WriteWorkbook, ATextOfTenThousandEmojiFitsOneCell) {
+  // Excel counts such a character twice (as two UTF-16 units): 20,000 of its
+  // 32,767, so the longest message the program allows fits one cell.
+  std::string emoji;
+  for (int i = 0; i < 10000; ++i) emoji += "🎉";
+  TempDir dir;
+  const std::string path = dir.file("mensaje.xlsx");
+  ASSERT_TRUE(write_workbook(path, {{"Mensaje", {"Mensaje"}, {{emoji}}}}).ok());
+  Result<testing::CapturedSheet> sheet = testing::read_captured_file(path);
+  ASSERT_TRUE(sheet) << sheet.error().message;
+  ASSERT_EQ(sheet->rows.size(), 1u);
+  EXPECT_EQ(sheet->text(0, 0), emoji);
 }
 
 }  // namespace

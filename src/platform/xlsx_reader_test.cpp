@@ -1,6 +1,14 @@
 // Reading xlsx workbooks whose XML the tests write themselves, to reach every
 // form a writer may use.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "platform/testing/captured_sheet.h"
 #include "platform/testing/temp_dir.h"
@@ -350,6 +358,29 @@ TEST(XlsxReader, FilesThatCannotBeRead) {
   ASSERT_FALSE(read);
   EXPECT_EQ(read.error().message,
             "no se pudo abrir el archivo " + dir.path().string() + ": es una carpeta");
+
+  // A named pipe is refused at once: nothing waits for a writer. Should the
+  // read wait all the same, a writer comes after a while, so that the test
+  // fails instead of hanging.
+  const std::string pipe = dir.file("tubo.xlsx");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::atomic<bool> returned{false};
+  std::thread rescue([&] {
+    for (int i = 0; i < 500 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (returned) return;
+    const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  });
+  read = read_first_sheet(pipe, {});
+  returned = true;
+  rescue.join();
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().message,
+            "no se pudo abrir el archivo " + pipe + ": no es un archivo normal");
+  read = read_first_sheet("/dev/zero", {});
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().message,
+            "no se pudo abrir el archivo /dev/zero: no es un archivo normal");
 
   for (const std::string& bytes : {std::string(), std::string("Nombre,Telefono\nAna,300\n")}) {
     const std::string path = dir.file("texto.xlsx");

@@ -8,6 +8,7 @@
 #include "analysis/cliente.h"
 #include "base/text.h"
 #include "campaign/estrategias.h"
+#include "reports/mensaje_archivo.h"
 
 namespace vt {
 namespace {
@@ -103,6 +104,9 @@ std::string nombre_sugerido_borrador(DateTime ahora) {
 }
 
 Result<std::string> escribir_borrador(const BorradorCampana& b, std::string_view fin_de_linea) {
+  if (std::optional<std::string> largo = mensaje_demasiado_largo(b.mensaje)) {
+    return make_error(std::move(*largo));
+  }
   ordered_json raiz = ordered_json::object();
   raiz["estrategia"] = b.estrategia;
   ordered_json segmentos = ordered_json::object();
@@ -180,9 +184,8 @@ Result<BorradorCampana> leer_borrador(std::string_view texto) {
 
   Result<std::string> mensaje = lector.texto("mensaje");
   if (!mensaje) return mensaje.error();
-  static_assert(kLargoMaximoMensajeBorrador == 100000, "the message below names the limit");
-  if (utf8_length(*mensaje) > kLargoMaximoMensajeBorrador) {
-    return make_error("el mensaje supera los 100.000 caracteres");
+  if (std::optional<std::string> largo = mensaje_demasiado_largo(*mensaje)) {
+    return make_error(std::move(*largo));
   }
   b.mensaje = std::move(*mensaje);
 

@@ -25,10 +25,10 @@ struct BorradorCampana {
   friend bool operator==(const BorradorCampana&, const BorradorCampana&) = default;
 };
 
-// A draft larger than this is refused unread.
+// A draft larger than this is refused unread. (A message within the
+// program's limit, 10,000 characters written in at most six bytes each, as
+// \u001F is, fits with room to spare.)
 inline constexpr size_t kTamanoMaximoBorrador = 1024 * 1024;
-// Characters (code points) a draft's message may hold.
-inline constexpr size_t kLargoMaximoMensajeBorrador = 100000;
 
 // "YYYY-mm-dd HH:MM:SS", the form of `fecha_creacion`.
 std::string fecha_creacion_borrador(DateTime momento);
@@ -40,15 +40,18 @@ std::string nombre_sugerido_borrador(DateTime ahora);
 // ticks and ranges keyed activos, recurrentes, inactivos, premium; the ranges
 // as activos_min, activos_max, ...), two blanks of indentation, characters
 // outside ASCII as themselves, no line break after the closing brace, other
-// line breaks `fin_de_linea`. Fails only for texts that are not valid UTF-8.
+// line breaks `fin_de_linea`. Fails for texts that are not valid UTF-8 and
+// for a message over the program's limit (limite_mensaje.h), which the
+// reader below would refuse: a draft written is a draft that opens.
 Result<std::string> escribir_borrador(const BorradorCampana& borrador,
                                       std::string_view fin_de_linea = kLineEnding);
 
 // Reads and checks a draft, all or nothing: broken JSON, a missing member or
 // one of the wrong type, an unknown strategy, a range value outside its
-// slider's bounds, a text holding a null character, or a message over
-// kLargoMaximoMensajeBorrador characters is an error saying so in Spanish. Members it does not know are ignored. The
-// size limit is the caller's to apply before reading the file.
+// slider's bounds, a text holding a null character, or a message over the
+// program's limit (limite_mensaje.h) is an error saying so in Spanish.
+// Members it does not know are ignored. The size limit is the caller's to
+// apply before reading the file.
 Result<BorradorCampana> leer_borrador(std::string_view texto);
 
 }  // namespace vt

@@ -90,13 +90,21 @@ TEST(BorradorCampana, UnknownMembersAreIgnored) {
   EXPECT_EQ(*leido, ejemplo());
 }
 
-TEST(BorradorCampana, TheLongestMessageIsAccepted) {
+TEST(BorradorCampana, TheLongestMessageIsWrittenAndReadOneLongerIsNeither) {
+  // The program's one limit, in characters, not bytes: four-byte ones here.
   BorradorCampana b = ejemplo();
   b.mensaje.clear();
-  for (int i = 0; i < 100000; ++i) b.mensaje += "ñ";  // characters, not bytes
-  Result<BorradorCampana> leido = leer_borrador(*escribir_borrador(b));
+  for (int i = 0; i < 10000; ++i) b.mensaje += "🎉";
+  Result<std::string> escrito = escribir_borrador(b);
+  ASSERT_TRUE(escrito) << escrito.error().message;
+  Result<BorradorCampana> leido = leer_borrador(*escrito);
   ASSERT_TRUE(leido) << leido.error().message;
   EXPECT_EQ(leido->mensaje, b.mensaje);
+
+  b.mensaje += "ñ";
+  escrito = escribir_borrador(b);
+  ASSERT_FALSE(escrito);
+  EXPECT_EQ(escrito.error().message, "El mensaje tiene 10.001 caracteres y el máximo es 10.000.");
 }
 
 // `kEjemploEscrito` with its first `viejo` replaced by `nuevo`.
@@ -112,7 +120,7 @@ std::string cambiado(const std::string& viejo, const std::string& nuevo) {
 
 TEST(BorradorCampana, HostileDraftsAreRefusedWithTheirReason) {
   std::string largo;
-  for (int i = 0; i < 100001; ++i) largo += "ñ";
+  for (int i = 0; i < 10001; ++i) largo += "ñ";
   struct Case {
     std::string texto;
     std::string error;
@@ -167,7 +175,7 @@ TEST(BorradorCampana, HostileDraftsAreRefusedWithTheirReason) {
        "el archivo contiene un número fuera de rango"},
       {cambiado("\"filtros_compras\"", "\"filtros\""), "falta el campo \"filtros_compras\""},
       {cambiado("\"¡Hola [Nombre]! 👋\\nRuta C:\\\\ofertas\\tfin\"", "\"" + largo + "\""),
-       "el mensaje supera los 100.000 caracteres"},
+       "El mensaje tiene 10.001 caracteres y el máximo es 10.000."},
       {cambiado("\"¡Hola [Nombre]! 👋\\nRuta C:\\\\ofertas\\tfin\"", "[\"hola\"]"),
        "el campo \"mensaje\" debe ser un texto"},
       {cambiado("Ruta C:", "Ruta \\u0000C:"), "el campo \"mensaje\" contiene un carácter nulo"},

@@ -37,11 +37,17 @@ void RetentionFidelityApp::guardar_borrador() {
     const DateTime ahora = services.clock->now();
     BorradorCampana borrador = borrador_actual();
     borrador.fecha_creacion = fecha_creacion_borrador(ahora);
+    // A draft that cannot be written (a message over the limit) is told
+    // before a file is asked for.
+    Result<std::string> texto = escribir_borrador(borrador);
+    if (!texto) {
+      show_message("error", "Error", "No se pudo guardar el borrador: " + texto.error().message);
+      return;
+    }
     const std::string path = ask_save_file("Guardar borrador", ".json", json_file_types(),
                                            nombre_sugerido_borrador(ahora));
     if (path.empty()) return;
-    Result<std::string> texto = escribir_borrador(borrador);
-    Status written = texto ? platform::write_text_file_atomically(path, *texto) : texto.error();
+    const Status written = platform::write_text_file_atomically(path, *texto);
     if (!written) {
       show_message("error", "Error", "No se pudo guardar el borrador: " + written.error().message);
       return;

@@ -215,8 +215,8 @@ TEST_F(CampaignDraft, AHostileDraftChangesNothing) {
        "estrategia desconocida: \"Black Friday\""},
       {changed("\"personalizar\": true", "\"personalizar\": 1"),
        "el campo \"personalizacion.personalizar\" debe ser verdadero o falso"},
-      {changed("\"otro\"", "\"" + std::string(100001, 'x') + "\""),
-       "el mensaje supera los 100.000 caracteres"},
+      {changed("\"otro\"", "\"" + std::string(10001, 'x') + "\""),
+       "El mensaje tiene 10.001 caracteres y el máximo es 10.000."},
       {good + std::string(1024 * 1024, ' '), "el archivo " + big + " ocupa más de 1 MiB"},
   };
   const Settings before = settings();

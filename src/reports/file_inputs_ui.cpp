@@ -1,4 +1,4 @@
-// What the saved files read from the campaign card: the message.
+// The message as the saved files and the send read it from the campaign card.
 #include "app/retention_fidelity_app.h"
 
 #include "reports/mensaje_archivo.h"

@@ -30,6 +30,10 @@ void RetentionFidelityApp::generar_informe_simple(const std::vector<std::string>
                                                   const std::string& mensaje,
                                                   std::span<const uint32_t> filas) {
   try {
+    if (std::optional<std::string> largo = mensaje_demasiado_largo(mensaje)) {
+      show_message("error", "Error", "No se pudo guardar el informe: " + *largo);
+      return;
+    }
     const std::string path =
         ask_save_file("Guardar informe", ".txt",
                       {tk::list({"Text files", "*.txt"}), tk::list({"All files", "*.*"})},

@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "campaign/limite_mensaje.h"
 #include "platform/workbook.h"
 #include "reports/mensaje_archivo.h"
 #include "reports/plantilla_numeros.h"
@@ -25,6 +26,10 @@ platform::SheetData hoja_numeros(const CustomerTable& tabla, std::span<const uin
   }
   return hoja;
 }
+
+// The whole message in one cell: a spreadsheet cell holds 32,767 UTF-16
+// units, and the program's longest message takes at most two per character.
+static_assert(2 * kMaximoCaracteresMensaje <= 32767);
 
 platform::SheetData hoja_mensaje(const std::string& mensaje) {
   return {std::string(kHojaMensaje), {std::string(kHojaMensaje)}, {{mensaje}}};
@@ -52,6 +57,10 @@ bool RetentionFidelityApp::descargar_plantilla_numeros(const std::vector<std::st
                                                        std::span<const uint32_t> filas,
                                                        const std::string& mensaje) {
   try {
+    if (std::optional<std::string> largo = mensaje_demasiado_largo(mensaje)) {
+      show_message("error", "Error", "No se pudo guardar la plantilla: " + *largo);
+      return false;
+    }
     const std::string nombre_archivo =
         nombre_sugerido_numeros(services.clock->now(), titulo_oferta(mensaje));
     const std::string path = ask_save_file(

@@ -4,14 +4,26 @@
 #include <cstdio>
 #include <exception>
 
+#include "platform/tk/tcl_text.h"
+
 namespace vt::tk {
+
+Tcl_Obj* new_text_obj(std::string_view text) {
+  // Most texts are already in Tcl's form: no copy for them.
+  if (is_tcl_ready(text)) return Tcl_NewStringObj(text.data(), static_cast<int>(text.size()));
+  const std::string tcl = tcl_from_utf8(text);
+  return Tcl_NewStringObj(tcl.data(), static_cast<int>(tcl.size()));
+}
+
+std::string text_of(Tcl_Obj* obj) {
+  int length = 0;
+  const char* bytes = Tcl_GetStringFromObj(obj, &length);
+  return utf8_from_tcl(std::string_view(bytes, static_cast<size_t>(length)));
+}
 
 Word::Word(const char* text) : Word(std::string_view(text)) {}
 
-Word::Word(std::string_view text)
-    : obj_(Tcl_NewStringObj(text.data(), static_cast<int>(text.size()))) {
-  Tcl_IncrRefCount(obj_);
-}
+Word::Word(std::string_view text) : obj_(new_text_obj(text)) { Tcl_IncrRefCount(obj_); }
 
 Word::Word(int value) : obj_(Tcl_NewIntObj(value)) { Tcl_IncrRefCount(obj_); }
 Word::Word(long value) : obj_(Tcl_NewLongObj(value)) { Tcl_IncrRefCount(obj_); }
@@ -31,6 +43,8 @@ Word& Word::operator=(const Word& other) {
 }
 
 Word::~Word() { Tcl_DecrRefCount(obj_); }
+
+std::string Word::text() const { return text_of(obj_); }
 
 Word list(const std::vector<Word>& items) {
   Tcl_Obj* l = Tcl_NewListObj(0, nullptr);
@@ -62,7 +76,7 @@ bool Interp::try_call(const std::vector<Word>& words, std::string* result) {
   objv.reserve(words.size());
   for (const Word& w : words) objv.push_back(w.obj());
   int code = Tcl_EvalObjv(interp_, static_cast<int>(objv.size()), objv.data(), TCL_EVAL_GLOBAL);
-  if (result) *result = Tcl_GetStringResult(interp_);
+  if (result) *result = text_of(Tcl_GetObjResult(interp_));
   Tcl_ResetResult(interp_);
   return code == TCL_OK;
 }
@@ -72,13 +86,13 @@ std::vector<std::string> Interp::split_list(std::string_view list_text) {
   int count = 0;
   Tcl_Obj** elems = nullptr;
   if (Tcl_ListObjGetElements(interp_, w.obj(), &count, &elems) != TCL_OK) {
-    std::string message = Tcl_GetStringResult(interp_);
+    std::string message = text_of(Tcl_GetObjResult(interp_));
     Tcl_ResetResult(interp_);
     throw TclError(message);
   }
   std::vector<std::string> out;
   out.reserve(count);
-  for (int i = 0; i < count; ++i) out.emplace_back(Tcl_GetString(elems[i]));
+  for (int i = 0; i < count; ++i) out.push_back(text_of(elems[i]));
   return out;
 }
 
@@ -86,17 +100,13 @@ int Interp::run_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* 
   auto* command = static_cast<CommandData*>(data);
   std::vector<std::string> args;
   args.reserve(objc > 0 ? objc - 1 : 0);
-  for (int i = 1; i < objc; ++i) {
-    int len = 0;
-    const char* s = Tcl_GetStringFromObj(objv[i], &len);
-    args.emplace_back(s, static_cast<size_t>(len));
-  }
+  for (int i = 1; i < objc; ++i) args.push_back(text_of(objv[i]));
   try {
     std::string result = command->fn(args);
-    Tcl_SetObjResult(interp, Tcl_NewStringObj(result.data(), static_cast<int>(result.size())));
+    Tcl_SetObjResult(interp, new_text_obj(result));
     return TCL_OK;
   } catch (const std::exception& e) {
-    Tcl_SetObjResult(interp, Tcl_NewStringObj(e.what(), -1));
+    Tcl_SetObjResult(interp, new_text_obj(e.what()));
   } catch (...) {
     Tcl_SetObjResult(interp, Tcl_NewStringObj("unknown C++ exception", -1));
   }

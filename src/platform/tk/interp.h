@@ -6,6 +6,13 @@
 // generated names, so the only scripts ever built are "<our command> %D"-like
 // bindings made of names this binding chose.
 //
+// Texts cross in both directions as standard UTF-8 on the C++ side: every
+// string handed to Tcl is put into Tcl's own form, and every string read
+// back (results, callback arguments, list elements, variables) is put back
+// into standard UTF-8 (tcl_text.h). Characters beyond U+FFFF (emoji) and
+// the null character therefore survive a round trip through any widget,
+// dialog or Tcl command.
+//
 // Thread: everything here must be used on the thread that created the
 // interpreter (the GUI thread), except post_to_gui_thread().
 #pragma once
@@ -48,10 +55,18 @@ class Word {
   ~Word();
 
   Tcl_Obj* obj() const { return obj_; }
+  // The word's text, in standard UTF-8.
+  std::string text() const;
 
  private:
   Tcl_Obj* obj_;
 };
+
+// A new Tcl string object (no reference taken yet) holding the UTF-8 `text`
+// in Tcl's form.
+Tcl_Obj* new_text_obj(std::string_view text);
+// The text of a Tcl object, in standard UTF-8.
+std::string text_of(Tcl_Obj* obj);
 
 // A Tcl list made of words, as one word: list({"Excel files", "*.xlsx *.xls"}).
 Word list(std::initializer_list<Word> items);

@@ -88,9 +88,7 @@ StringVar::StringVar(Interp& interp, std::string name, std::string_view initial)
 std::string StringVar::get() const {
   Tcl_Obj* obj = raw_value();
   if (obj == nullptr) return {};
-  int len = 0;
-  const char* s = Tcl_GetStringFromObj(obj, &len);
-  return std::string(s, static_cast<size_t>(len));
+  return text_of(obj);
 }
 
 }  // namespace vt::tk
