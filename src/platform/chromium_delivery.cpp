@@ -247,7 +247,11 @@ std::optional<Entrega> ChromiumDeliveryFacility::open_chat(const std::string& ur
   };
   // The tab starts blank, so that it keeps the focus it is given from the
   // start of the chat's page: a page without focus may not focus its box.
-  const DevToolsReply created = call("Target.createTarget", {{"url", "about:blank"}}, "", stop);
+  // It opens behind the window's current tab: a tab brought to the front
+  // makes the browser take the desktop's keyboard focus, and the user's
+  // typing elsewhere would land in the browser.
+  const DevToolsReply created =
+      call("Target.createTarget", {{"url", "about:blank"}, {"background", true}}, "", stop);
   tab.target = string_in(created.result, "targetId");
   if (tab.target.empty()) return problem(created);
   const DevToolsReply attached =
