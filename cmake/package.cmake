@@ -34,7 +34,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation, fonts-noto-color-emoji")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation, fonts-noto-color-emoji, chromium")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "panel de retención y fidelización de clientes por WhatsApp")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "Carga un libro de Excel con las compras de los clientes, los agrupa por

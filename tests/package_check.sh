@@ -27,7 +27,9 @@ depends=$(names Depends)
 for lib in libc6 libstdc++6 libtcl8.6 libtk8.6 libzip4 libexpat1 libx11-6 libxtst6 xdg-utils; do
   grep -qxF "$lib" <<<"$depends" || fail "Depends lacks $lib: $(field Depends)"
 done
-grep -qxF fonts-noto-color-emoji <<<"$(names Recommends)" || fail "Recommends: $(field Recommends)"
+for pkg in fonts-noto-color-emoji chromium; do
+  grep -qxF "$pkg" <<<"$(names Recommends)" || fail "Recommends lacks $pkg: $(field Recommends)"
+done
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"

@@ -1,11 +1,16 @@
 // Test harness (not installed): the program as it starts for real, with
 // customers already analysed, a verified session, the confirmations answered
-// yes at once, and a send started as soon as the window is up. Delivery is
-// the real X11 facility, which opens each chat with xdg-open: put the
-// stand-in browser (tests/stand_in_browser/) first on the PATH. The waits are
+// yes at once, and a send started as soon as the window is up. The waits are
 // real, but each takes only `scale` of its length.
 //
-//   send_harness RECORD_FOLDER CUSTOMERS SCALE [--show-result]
+//   send_harness RECORD_FOLDER CUSTOMERS SCALE [--show-result] [--chromium]
+//
+// Delivery is the real X11 facility, which opens each chat with xdg-open:
+// put the stand-in browser (tests/stand_in_browser/) first on the PATH. With
+// --chromium it is the browser-driven facility instead, in a visible window
+// of the Chromium found on the PATH (its profile in RECORD_FOLDER/navegador),
+// against a stand-in WhatsApp Web that the harness serves itself on
+// 127.0.0.1.
 //
 // With --show-result the send's result box is the real one, left for the
 // user to close; otherwise every box is answered at once.
@@ -32,7 +37,10 @@
 #include "dispatch/sleeper.h"
 #include "platform/browser.h"
 #include "platform/console_lines.h"
+#include "platform/chromium_delivery.h"
 #include "platform/delivery.h"
+#include "platform/delivery_choice.h"
+#include "platform/testing/stand_in_site.h"
 #include "platform/tk/interp.h"
 #include "views/busqueda_clientes.h"
 
@@ -111,22 +119,43 @@ bool is_result_box(const std::string& title) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4 && !(argc == 5 && std::strcmp(argv[4], "--show-result") == 0)) {
-    std::fprintf(stderr, "uso: %s CARPETA_REGISTROS CLIENTES ESCALA [--show-result]\n", argv[0]);
+  bool show_result = false, chromium = false, usage = argc < 4;
+  for (int i = 4; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--show-result") == 0) {
+      show_result = true;
+    } else if (std::strcmp(argv[i], "--chromium") == 0) {
+      chromium = true;
+    } else {
+      usage = true;
+    }
+  }
+  if (usage) {
+    std::fprintf(stderr, "uso: %s CARPETA_REGISTROS CLIENTES ESCALA [--show-result] [--chromium]\n",
+                 argv[0]);
     return 2;
   }
   const std::string records = argv[1];
   const int n = std::atoi(argv[2]);
   const double scale = std::atof(argv[3]);
-  const bool show_result = argc == 5;
   static vt::FixedClock clock(*vt::DateTime::from_civil(2024, 3, 5, 10, 0));
   static ChatOpener opener;
-  static vt::platform::X11DeliveryFacility delivery(opener);
+  static std::unique_ptr<vt::platform::testing::StandInSite> site;
+  static std::unique_ptr<vt::DeliveryFacility> delivery;
+  if (chromium) {
+    site = std::make_unique<vt::platform::testing::StandInSite>();
+    vt::platform::ChromiumOptions options;
+    options.executable = vt::platform::find_chromium();
+    options.profile_dir = records + "/navegador";
+    options.base_url = site->base_url();
+    delivery = std::make_unique<vt::platform::ChromiumDeliveryFacility>(options);
+  } else {
+    delivery = std::make_unique<vt::platform::X11DeliveryFacility>(opener);
+  }
 
   vt::app::Services services{
       .clock = &clock,
       .browser = &opener,
-      .delivery = &delivery,
+      .delivery = delivery.get(),
       .console = &std::cout,
       .pause = [](std::chrono::milliseconds) {},
       .worker_console = vt::platform::write_console_line,

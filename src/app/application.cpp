@@ -9,7 +9,7 @@
 #include "campaign/audiencia.h"
 #include "intake/purchase_table.h"
 #include "platform/browser.h"
-#include "platform/delivery.h"
+#include "dispatch/delivery_facility.h"
 #include "platform/tk/widgets.h"
 #include "views/busqueda_clientes.h"
 #include "views/vista_clientes.h"
@@ -282,7 +282,20 @@ std::string RetentionFidelityApp::ask_save_file(const std::string& title,
 }
 
 bool RetentionFidelityApp::verificar_disponibilidad_envio() {
-  return services.delivery != nullptr && services.delivery->available();
+  const bool disponible = services.delivery != nullptr && services.delivery->available();
+  // Which way messages will go out, said once on the console.
+  if (!disponible) {
+    console() << "❌ Envío por WhatsApp no disponible: instale Chromium (sudo apt install "
+                 "chromium) y reinicie el programa\n";
+    return false;
+  }
+  if (const std::string como = services.delivery->descripcion(); !como.empty()) {
+    console() << "📨 Envío por WhatsApp: " << como << "\n";
+  }
+  if (const std::string impedimento = services.delivery->impedimento(); !impedimento.empty()) {
+    console() << "⚠️ " << impedimento << "\n";
+  }
+  return true;
 }
 
 }  // namespace vt::app

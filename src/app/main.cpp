@@ -8,20 +8,21 @@
 #include "dispatch/sleeper.h"
 #include "platform/browser.h"
 #include "platform/console_lines.h"
-#include "platform/delivery.h"
+#include "platform/delivery_choice.h"
 #include "platform/registro_envios.h"
 #include "platform/system_clock.h"
 
 int main(int /*argc*/, char** argv) {
   static vt::platform::SystemClock clock;
   static vt::platform::XdgOpenBrowser browser;
-  static vt::platform::X11DeliveryFacility delivery;
+  // Chromium where it is installed, key presses on X11 otherwise.
+  static std::unique_ptr<vt::DeliveryFacility> delivery = vt::platform::make_delivery_facility();
   vt::app::run_program(
       argv[0],
       {
           .clock = &clock,
           .browser = &browser,
-          .delivery = &delivery,
+          .delivery = delivery.get(),
           .console = &std::cout,
           .pause = [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); },
           .worker_console = vt::platform::write_console_line,

@@ -31,6 +31,7 @@
 #include "dispatch/envio_en_curso.h"
 #include "dispatch/envio_whatsapp.h"
 #include "dispatch/numeros_restringidos.h"
+#include "dispatch/whatsapp_url.h"
 #include "platform/tk/interp.h"
 #include "platform/tk/observable.h"
 
@@ -71,7 +72,7 @@ struct Services {
 };
 
 // The public address of the WhatsApp Web client.
-inline constexpr std::string_view kWhatsAppWebUrl = "https://web.whatsapp.com";
+inline constexpr std::string_view kWhatsAppWebUrl = vt::kWhatsAppWebUrl;
 
 class RetentionFidelityApp {
  public:

@@ -1,12 +1,16 @@
 // The message delivery facility as the delivery run sees it: one call per
 // message, which opens a WhatsApp Web chat for a number with a text, sends it
-// and closes the tab. The X11 implementation lives in platform/delivery.h;
-// tests pass recording fakes.
+// and closes the tab. Two implementations: platform/chromium_delivery.h drives
+// a browser of the program's own through its debugging pipe;
+// platform/delivery.h presses keys in the default browser on X11. Tests pass
+// recording fakes.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <utility>
+
+#include "base/result.h"
 
 namespace vt {
 
@@ -24,6 +28,9 @@ struct Entrega {
   Estado estado = Estado::kFallido;
   std::string error;        // kFallido, kIncierto: why, in Spanish, naming what was seen
   std::string advertencia;  // kEnviado: something the user should know (tab left open)
+  // kFallido: the facility cannot go on (its browser failed to start twice
+  // in a row), so the send stops after this message; `error` says why.
+  bool detener_envio = false;
 
   static Entrega enviado(std::string advertencia = {}) {
     return {Estado::kEnviado, {}, std::move(advertencia)};
@@ -32,6 +39,9 @@ struct Entrega {
   static Entrega detenido() { return {Estado::kDetenido, {}, {}}; }
   static Entrega incierto(std::string motivo) {
     return {Estado::kIncierto, std::move(motivo), {}};
+  }
+  static Entrega fallido_y_detener(std::string error) {
+    return {Estado::kFallido, std::move(error), {}, true};
   }
 };
 
@@ -43,9 +53,30 @@ class DeliveryFacility {
   // the GUI thread.
   virtual bool available() = 0;
 
+  // The rest have defaults, so that a facility (or a fake) need not care.
+  // All are called on the GUI thread, possibly while a send is in progress.
+
+  // How messages will go out, in Spanish, for the start-up line.
+  virtual std::string descripcion() { return {}; }
+  // Empty when messages can go out on this desktop; otherwise, in Spanish,
+  // why every message would fail and what to do. Shown before a send starts,
+  // instead of sending.
+  virtual std::string impedimento() { return {}; }
+  // True when chats open in a browser window of the facility's own rather
+  // than in the default browser: the session check then opens WhatsApp Web
+  // there, through abrir_en_ventana.
+  virtual bool ventana_propia() { return false; }
+  // Opens `url` in that window, starting the browser if needed.
+  virtual Status abrir_en_ventana(const std::string& url) {
+    (void)url;
+    return make_error("este método de envío no tiene una ventana propia");
+  }
+
   // Sends `mensaje` to `numero` (normalised: "+" and digits): opens the chat,
-  // waits `espera_segundos`, presses the send key in the WhatsApp window,
-  // then, when `cerrar_pestana`, waits `cierre_segundos` and closes the tab.
+  // waits `espera_segundos` (the browser-driven facility: at most
+  // `espera_segundos` + `cierre_segundos`, until the chat is ready), presses
+  // the send key in the chat, then, when `cerrar_pestana`, waits
+  // `cierre_segundos` and closes the tab.
   // Every wait goes through `sleeper`; once it reports a stop, no further key
   // is pressed. Called on the delivery worker, one message at a time.
   //

@@ -182,6 +182,13 @@ bool Envio::enviar_uno(int64_t k, const Destino& destino) {
   if (entrega.estado == Entrega::Estado::kFallido) {
     fallo(telefono, "Error con " + destino.numero + ": " + entrega.error, "❌");
     fallar_mismo_chat(destino);
+    if (entrega.detener_envio) {
+      // Nothing more can go out: no pause, the numbers left are not tried.
+      r_.motivo_detencion = entrega.error;
+      linea("⏹️ El envío se detuvo: " + entrega.error);
+      progreso(k, k + 1);
+      return false;
+    }
     progreso(k, k + 1, kPausaTrasErrorSegundos);
     linea("⏳ Esperando " + std::to_string(kPausaTrasErrorSegundos) +
           " segundos debido a error...");
@@ -233,9 +240,9 @@ ResultadoEnvio Envio::run() {
   if (!e_.whatsapp_disponible) {
     ResultadoEnvio r;
     r.message =
-        "El componente de envío por WhatsApp no está instalado. Instale xdg-utils y use un "
-        "escritorio X11 con la extensión XTest (paquetes xdg-utils y libxtst6), y luego "
-        "reinicie la aplicación.";
+        "El componente de envío por WhatsApp no está instalado. Instale Chromium (paquete "
+        "chromium: sudo apt install chromium) o, en un escritorio X11, xdg-utils y libxtst6, y "
+        "luego reinicie la aplicación.";
     r.failed = dados;
     r.errors.push_back("Componente de envío por WhatsApp no instalado");
     return r;

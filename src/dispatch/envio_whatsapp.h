@@ -40,6 +40,9 @@ struct ResultadoEnvio {
   // counts among them).
   bool detenido = false;
   int64_t sin_intentar = 0;
+  // Why the run stopped by itself (the delivery facility could not go on),
+  // in Spanish; empty when the user stopped it.
+  std::string motivo_detencion;
 };
 
 // Where the run stands; reported before each message, the moment its send

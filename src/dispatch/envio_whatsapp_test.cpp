@@ -288,6 +288,30 @@ TEST_F(EnvioWhatsapp, StopBeforeTheSendKeyCountsThatMessageUntried) {
   EXPECT_EQ(sent_phones, std::vector<std::string>{"3001234567"});
 }
 
+TEST_F(EnvioWhatsapp, AFacilityThatCannotGoOnStopsTheSendAtOnce) {
+  facility.answers = {Entrega::enviado(), Entrega::fallido("el navegador no arrancó"),
+                      Entrega::fallido_y_detener("el navegador no pudo iniciarse dos veces")};
+  ResultadoEnvio r =
+      run({"3001234567", "3007654321", "3001112233", "3009998877"}, {"a", "b", "c", "d"});
+  EXPECT_EQ(facility.calls.size(), 3u) << "the fourth number is never tried";
+  EXPECT_TRUE(r.detenido);
+  EXPECT_FALSE(r.success);
+  EXPECT_EQ(r.sent, 1);
+  EXPECT_EQ(r.failed, 2);
+  EXPECT_EQ(r.sin_intentar, 1);
+  EXPECT_EQ(r.motivo_detencion, "el navegador no pudo iniciarse dos veces");
+  EXPECT_EQ(failed_phones.back(),
+            "3001112233 | Error con +573001112233: el navegador no pudo iniciarse dos veces");
+  // The first failure costs its pause; the one that stops the send does not.
+  EXPECT_EQ(sleeper.pauses, (std::vector<int>{5, 45, 30, 40, 35, 30}));
+  const auto at = std::find(lines.begin(), lines.end(),
+                            "⏹️ El envío se detuvo: el navegador no pudo iniciarse dos veces");
+  ASSERT_NE(at, lines.end());
+  EXPECT_EQ(*(at + 1), "");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "⏹️ Sin intentar (envío detenido): 1"),
+            lines.end());
+}
+
 TEST_F(EnvioWhatsapp, ASendKeyPressedIsRecordedAtOnceAndCountsAsSentWhateverFollows) {
   struct Case {
     const char* name;

@@ -12,6 +12,7 @@
 #include "campaign/limite_mensaje.h"
 #include "campaign/plantillas_mensaje.h"
 #include "campaign/seleccion_campana.h"
+#include "dispatch/delivery_facility.h"
 #include "dispatch/franjas_horarias.h"
 #include "dispatch/no_repetir.h"
 #include "dispatch/textos_envio.h"
@@ -65,6 +66,15 @@ void RetentionFidelityApp::enviar_whatsapp() {
 }
 
 void RetentionFidelityApp::run_send_flow() {
+  // Where every message would fail (key presses on a Wayland desktop), the
+  // user hears why before anything else, instead of an hour of failures.
+  if (services.delivery != nullptr) {
+    if (const std::string impedimento = services.delivery->impedimento(); !impedimento.empty()) {
+      show_message("warning", "Advertencia", impedimento + "\n\nNo se envió ningún mensaje.");
+      return;
+    }
+  }
+
   // The days of "No repetir" are checked before anything is asked.
   std::optional<int> dias_no_repetir;
   if (var_no_repetir->get()) {

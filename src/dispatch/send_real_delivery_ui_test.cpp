@@ -212,6 +212,9 @@ TEST_F(RealDeliverySendTest, StopPressesNoFurtherKeyAndItsRecordKeepsTheReachedO
   ASSERT_TRUE(wait_for_send());
   EXPECT_EQ(titles(), (Texts{"Contactados recientemente", "Confirmar envío",
                              "Continuar con envío", "Envío iniciado", "Éxito"}));
+  for (const std::string& title : titles()) {
+    if (title == "Error en el envío") ADD_FAILURE() << box(title).message();
+  }
   EXPECT_EQ(box("Contactados recientemente").message(),
             "Se excluyeron 1 clientes que ya recibieron un mensaje en los últimos 7 días");
   ASSERT_TRUE(stand_in_.wait_for("closed", 3));

@@ -1,30 +1,63 @@
-// The WhatsApp Web session check: opens WhatsApp Web, shows the steps to
-// follow and marks the session as verified.
+// The WhatsApp Web session check: opens WhatsApp Web (in the delivery
+// facility's own browser window when it has one, else in the default
+// browser), shows the steps to follow and marks the session as verified.
 #include "app/retention_fidelity_app.h"
 
 #include <exception>
 #include <stdexcept>
 
+#include "dispatch/delivery_facility.h"
 #include "platform/browser.h"
 #include "platform/system_error_text.h"
 #include "platform/tk/widgets.h"
 
 namespace vt::app {
 
+namespace {
+
+const char* const kPasosNavegadorPredeterminado =
+    "✅ WhatsApp Web se ha abierto en tu navegador predeterminado.\n\n"
+    "Por favor, sigue estos pasos:\n\n"
+    "1. 📱 Escanea el código QR con tu teléfono\n"
+    "2. ✅ Asegúrate de que tu sesión esté activa\n"
+    "3. 🔄 Mantén la pestaña de WhatsApp Web abierta\n"
+    "4. 🚀 Regresa a esta aplicación y haz clic en 'ENVIAR POR WHATSAPP'\n\n"
+    "⚠️ IMPORTANTE: No cierres la pestaña de WhatsApp Web durante el envío.";
+
+// When messages go out through the program's own browser window, the steps
+// are about that window: the login is kept there from one run to the next,
+// and the user may go on working while it sends.
+const char* const kPasosVentanaPropia =
+    "✅ WhatsApp Web se ha abierto en la ventana de navegador del programa.\n\n"
+    "Por favor, sigue estos pasos:\n\n"
+    "1. 📱 Si ves un código QR, escanéalo con tu teléfono (solo la primera vez: la sesión "
+    "queda guardada para las próximas veces)\n"
+    "2. ✅ Asegúrate de que tu sesión esté activa\n"
+    "3. 🔄 Deja abierta esa ventana; durante el envío puedes seguir usando el computador\n"
+    "4. 🚀 Regresa a esta aplicación y haz clic en 'ENVIAR POR WHATSAPP'\n\n"
+    "⚠️ IMPORTANTE: Si cierras esa ventana durante el envío, el mensaje en curso falla y el "
+    "programa la vuelve a abrir para el siguiente.";
+
+}  // namespace
+
 void RetentionFidelityApp::verificar_sesion_activa() {
   const std::string url(kWhatsAppWebUrl);
   try {
-    if (services.browser == nullptr) throw std::runtime_error("no hay navegador disponible");
-    const Status abierto = services.browser->open(url);
+    const bool ventana_propia = services.delivery != nullptr && services.delivery->ventana_propia();
+    Status abierto = Ok{};
+    if (ventana_propia) {
+      // Starting the browser takes a few seconds.
+      tk.call({root, "configure", "-cursor", "watch"});
+      tk.update_idletasks();
+      abierto = services.delivery->abrir_en_ventana(url);
+      tk.call({root, "configure", "-cursor", ""});
+    } else {
+      if (services.browser == nullptr) throw std::runtime_error("no hay navegador disponible");
+      abierto = services.browser->open(url);
+    }
     if (!abierto.ok()) throw std::runtime_error(abierto.error().message);
     show_message("info", "Verificar Sesión Activa",
-                 "✅ WhatsApp Web se ha abierto en tu navegador predeterminado.\n\n"
-                 "Por favor, sigue estos pasos:\n\n"
-                 "1. 📱 Escanea el código QR con tu teléfono\n"
-                 "2. ✅ Asegúrate de que tu sesión esté activa\n"
-                 "3. 🔄 Mantén la pestaña de WhatsApp Web abierta\n"
-                 "4. 🚀 Regresa a esta aplicación y haz clic en 'ENVIAR POR WHATSAPP'\n\n"
-                 "⚠️ IMPORTANTE: No cierres la pestaña de WhatsApp Web durante el envío.");
+                 ventana_propia ? kPasosVentanaPropia : kPasosNavegadorPredeterminado);
     // Only once the user has dismissed the steps.
     sesion_verificada = true;
     actualizar_estado_sesion();

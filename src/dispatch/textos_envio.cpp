@@ -129,11 +129,12 @@ std::string texto_errores_envio(const ResultadoEnvio& r, int64_t excluidos, int6
 
 std::string texto_envio_detenido(const ResultadoEnvio& r, int64_t excluidos, int64_t procesados,
                                  const std::string& ruta_registro) {
+  std::string text = "⏹️ Envío detenido\n\n";
+  if (!r.motivo_detencion.empty()) text += "⚠️ No se pudo continuar: " + r.motivo_detencion + "\n\n";
   // Processed: the messages tried before the stop, out of those handed over.
-  std::string text = "⏹️ Envío detenido\n\n" + estadisticas_parciales(r) +
-                     "\n• Restringidos excluidos: " + n(excluidos) +
-                     "\n• Total procesados: " + n(r.sent + r.failed + r.inciertos) + " de " +
-                     n(procesados) + parrafo_inciertos(r);
+  text += estadisticas_parciales(r) + "\n• Restringidos excluidos: " + n(excluidos) +
+          "\n• Total procesados: " + n(r.sent + r.failed + r.mismo_chat + r.inciertos) + " de " +
+          n(procesados) + parrafo_inciertos(r);
   if (!ruta_registro.empty()) {
     text += parrafo_registro(ruta_registro) +
             "\n\nPara continuar, pulse de nuevo el botón de envío: con «🛡️ No repetir» marcado, "

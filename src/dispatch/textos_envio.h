@@ -52,8 +52,9 @@ std::string texto_envio_completado(const ResultadoEnvio& r, int64_t excluidos,
 // counts and the first errors.
 std::string texto_errores_envio(const ResultadoEnvio& r, int64_t excluidos, int64_t procesados,
                                 const std::string& ruta_registro);
-// The counts of a send the user stopped (title "Envío detenido"): what was
-// processed out of `procesados`, and where its record is, when it has one, and how to go on with it.
+// The counts of a stopped send (title "Envío detenido"): why it stopped when
+// it stopped by itself, what was processed out of `procesados`, where its
+// record is, when it has one, and how to go on with it.
 std::string texto_envio_detenido(const ResultadoEnvio& r, int64_t excluidos, int64_t procesados,
                                  const std::string& ruta_registro);
 // Why a send stopped by itself: its record could not be written. Names the

@@ -76,6 +76,12 @@ TEST(TextosEnvio, StoppedSendCountsWhatWasProcessedOfWhatWasHandedOver) {
             "Para continuar, pulse de nuevo el botón de envío: con «🛡️ No repetir» marcado, se "
             "omiten los clientes que este envío ya alcanzó.");
   EXPECT_EQ(texto_envio_detenido(r, 2, 10, "").find("Registro"), std::string::npos);
+  // Stopped by itself: why comes first.
+  r.motivo_detencion = "el navegador no pudo iniciarse dos veces seguidas";
+  EXPECT_TRUE(texto_envio_detenido(r, 2, 10, "").starts_with(
+      "⏹️ Envío detenido\n\n⚠️ No se pudo continuar: el navegador no pudo iniciarse dos veces "
+      "seguidas\n\n📊 Estadísticas:\n• Enviados: 3\n"));
+
   // Stopped during the start pause: nothing processed yet.
   ResultadoEnvio early;
   early.detenido = true;

@@ -27,8 +27,10 @@ std::string percent_encode(std::string_view text) {
   return out;
 }
 
-std::string whatsapp_chat_url(std::string_view numero, std::string_view mensaje) {
-  std::string url = "https://web.whatsapp.com/send?phone=";
+std::string whatsapp_chat_url(std::string_view numero, std::string_view mensaje,
+                              std::string_view base) {
+  std::string url(base);
+  url += "/send?phone=";
   for (char c : numero) {
     if (c >= '0' && c <= '9') url.push_back(c);
   }

@@ -36,6 +36,9 @@ TEST(WhatsappChatUrl, DigitsOfTheNumberAndTheEncodedMessage) {
             "&text=Hola%20Ana%20%26%20Co.%20%231%20%E2%AD%90");
   EXPECT_EQ(whatsapp_chat_url("+15551234567", ""),
             "https://web.whatsapp.com/send?phone=15551234567&text=");
+  // A test's stand-in site in place of the real one.
+  EXPECT_EQ(whatsapp_chat_url("+573001234567", "a b", "http://127.0.0.1:8080"),
+            "http://127.0.0.1:8080/send?phone=573001234567&text=a%20b");
 }
 
 }  // namespace

@@ -50,9 +50,9 @@ Status XdgOpenBrowser::open(const std::string& url) {
   return Ok{};
 }
 
-bool program_on_path(const std::string& program) {
+std::string find_on_path(const std::string& program) {
   const char* path = std::getenv("PATH");
-  if (path == nullptr) return false;
+  if (path == nullptr) return {};
   std::string_view rest(path);
   while (true) {
     size_t colon = rest.find(':');
@@ -62,11 +62,13 @@ bool program_on_path(const std::string& program) {
     struct stat st {};
     if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
         ::access(candidate.c_str(), X_OK) == 0) {
-      return true;
+      return candidate;
     }
-    if (colon == std::string_view::npos) return false;
+    if (colon == std::string_view::npos) return {};
     rest.remove_prefix(colon + 1);
   }
 }
+
+bool program_on_path(const std::string& program) { return !find_on_path(program).empty(); }
 
 }  // namespace vt::platform

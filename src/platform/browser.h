@@ -22,6 +22,10 @@ class XdgOpenBrowser final : public BrowserOpener {
   Status open(const std::string& url) override;
 };
 
+// The full path of `program` in the first PATH folder that holds it as an
+// executable file; empty when none does.
+std::string find_on_path(const std::string& program);
+
 // True when `program` is an executable file in one of the PATH folders.
 bool program_on_path(const std::string& program);
 

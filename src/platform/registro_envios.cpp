@@ -6,13 +6,12 @@
 #include <iterator>
 #include <system_error>
 
+#include "platform/data_folders.h"
 #include "platform/system_error_text.h"
 #include "platform/workbook.h"
 
 namespace vt::platform {
 namespace {
-
-constexpr const char* kCarpetaAplicacion = "velorin-tambrix/envios";
 
 constexpr std::string_view kPrefijo = "envio_";
 constexpr std::string_view kExtension = ".xlsx";
@@ -71,13 +70,8 @@ std::optional<DateTime> inicio_de_registro(std::string_view nombre) {
 }
 
 std::string carpeta_envios_predeterminada() {
-  const char* data_home = std::getenv("XDG_DATA_HOME");
-  if (data_home != nullptr && data_home[0] == '/') {
-    return (std::filesystem::path(data_home) / kCarpetaAplicacion).string();
-  }
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] == '\0') return {};
-  return (std::filesystem::path(home) / ".local/share" / kCarpetaAplicacion).string();
+  const std::string datos = carpeta_datos_programa();
+  return datos.empty() ? datos : datos + "/envios";
 }
 
 Result<RegistroEnvios> RegistroEnvios::crear(const std::string& carpeta, DateTime inicio) {

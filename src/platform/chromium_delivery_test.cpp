@@ -1,0 +1,346 @@
+// The browser-driven delivery facility against the real Chromium (headless)
+// and a stand-in WhatsApp Web served by the test on 127.0.0.1. One browser
+// serves the whole suite, except where a test ends it on purpose.
+#include "platform/chromium_delivery.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "dispatch/sleeper.h"
+#include "platform/chromium_process.h"
+#include "platform/delivery_choice.h"
+#include "platform/testing/stand_in_site.h"
+#include "platform/testing/temp_dir.h"
+
+namespace vt::platform {
+namespace {
+
+using std::chrono::milliseconds;
+using testing::StandInSite;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using Estado = Entrega::Estado;
+
+// Waits for real, a tenth of each wait asked for (the facility's polls
+// included), so that the Part's waits of 45 or 55 seconds take a few real
+// seconds. Records the waits; `before_wait` runs before each (it may stop).
+class TenthSleeper final : public Sleeper {
+ public:
+  bool sleep(milliseconds d) override {
+    waits.push_back(d);
+    if (before_wait) before_wait(waits.size(), d);
+    if (stopped_) return false;
+    std::this_thread::sleep_for(d / 10);
+    return !stopped_;
+  }
+  bool stop_requested() const override { return stopped_; }
+  void stop() { stopped_ = true; }
+  milliseconds total() const {
+    milliseconds sum{0};
+    for (milliseconds w : waits) sum += w;
+    return sum;
+  }
+  std::vector<milliseconds> waits;
+  std::function<void(size_t number, milliseconds wait)> before_wait;
+
+ private:
+  bool stopped_ = false;
+};
+
+// One message through the facility, and what came of it.
+struct Sent {
+  Entrega entrega;
+  int keys_down = 0;  // calls of al_pulsar_envio
+};
+
+class ChromiumDelivery : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    site_ = new StandInSite();
+    profile_ = new testing::TempDir();
+    ChromiumOptions options;
+    options.executable = find_chromium();
+    options.profile_dir = profile_->file("navegador");
+    options.base_url = site_->base_url();
+    options.headless = true;
+    facility_ = new ChromiumDeliveryFacility(options);
+  }
+  static void TearDownTestSuite() {
+    delete facility_;
+    delete profile_;
+    delete site_;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(facility_->available()) << "Chromium is installed by scripts/setup";
+  }
+
+  static Sent send(const std::string& numero, const std::string& mensaje, TenthSleeper& sleeper,
+                   int espera = 45, int cierre = 0,
+                   const std::function<void()>& at_key = {}) {
+    Sent sent;
+    sent.entrega = facility_->enviar(numero, mensaje, espera, true, cierre, sleeper, [&] {
+      ++sent.keys_down;
+      if (at_key) at_key();
+    });
+    return sent;
+  }
+  // The tabs open on a chat of the stand-in site.
+  static std::vector<std::string> chat_tabs() {
+    std::vector<std::string> chats;
+    for (const std::string& url : facility_->open_tabs()) {
+      if (url.starts_with(site_->base_url() + "/send?")) chats.push_back(url);
+    }
+    return chats;
+  }
+  // The digits of a normalised number, as the stand-in's reports name it.
+  static std::string digits(const std::string& numero) { return numero.substr(1); }
+  // Ends the browser as a crash would, and waits until it is gone.
+  static void kill_browser() {
+    const pid_t pid = facility_->browser_pid();
+    ASSERT_GT(pid, 0);
+    ::kill(-pid, SIGKILL);
+    for (int i = 0; i < 200 && facility_->browser_pid() == pid; ++i) {
+      std::this_thread::sleep_for(milliseconds(10));
+    }
+  }
+
+  static StandInSite* site_;
+  static testing::TempDir* profile_;
+  static ChromiumDeliveryFacility* facility_;
+};
+
+StandInSite* ChromiumDelivery::site_ = nullptr;
+testing::TempDir* ChromiumDelivery::profile_ = nullptr;
+ChromiumDeliveryFacility* ChromiumDelivery::facility_ = nullptr;
+
+TEST_F(ChromiumDelivery, EachMessageArrivesIntactWithOneEnterAndItsTabCloses) {
+  const std::vector<std::pair<std::string, std::string>> messages = {
+      {"+573001000001", "¡Hola Ana! Ñandú, acentos: áéíóú ÁÉÍÓÚ ü ç"},
+      {"+573001000002", "Emoji 😊 👍🏽 ❤️ 👨‍👩‍👧 ✅\nSegunda línea\n\nTras una línea en blanco"},
+      {"+573001000003", "Símbolos & # + % \" ' < > ? = / \\ : 50% de descuento #1 +57 %2B"},
+  };
+  std::vector<std::string> tabs_at_close_wait;
+  for (size_t i = 0; i < messages.size(); ++i) {
+    const auto& [numero, mensaje] = messages[i];
+    SCOPED_TRACE(numero);
+    TenthSleeper sleeper;
+    sleeper.before_wait = [&](size_t, milliseconds wait) {
+      if (wait == std::chrono::seconds(10)) tabs_at_close_wait = chat_tabs();
+    };
+    const Sent sent = send(numero, mensaje, sleeper, 45, i == 0 ? 10 : 0);
+    EXPECT_EQ(sent.entrega.estado, Estado::kEnviado) << sent.entrega.error;
+    EXPECT_EQ(sent.entrega.advertencia, "");
+    EXPECT_EQ(sent.keys_down, 1);
+    EXPECT_TRUE(site_->wait_for_send(digits(numero)));
+    EXPECT_EQ(site_->texts(digits(numero), "sent"), std::vector<std::string>{mensaje});
+    EXPECT_EQ(site_->texts(digits(numero), "key"), std::vector<std::string>{"Enter"});
+    EXPECT_EQ(chat_tabs(), std::vector<std::string>{}) << "the chat's tab is closed";
+    EXPECT_EQ(facility_->open_tabs().size(), 1u) << "the window keeps its first tab";
+    if (i == 0) {
+      // The close wait passes with the chat still open.
+      EXPECT_EQ(tabs_at_close_wait.size(), 1u);
+    }
+  }
+  // The profile holds the WhatsApp Web session: its owner's alone.
+  struct stat st {};
+  ASSERT_EQ(::stat(profile_->file("navegador").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(ChromiumDelivery, ASlowChatIsWaitedForAndGetsItsKeyOnlyOnceReady) {
+  const std::string numero = "+573001000010";
+  site_->set_chat(digits(numero), StandInSite::Chat::kOpens, 1500);
+  TenthSleeper sleeper;
+  const Sent sent = send(numero, "Hola, página lenta", sleeper);
+  EXPECT_EQ(sent.entrega.estado, Estado::kEnviado) << sent.entrega.error;
+  const ChromiumDeliveryFacility::Timings t = facility_->last_timings();
+  ASSERT_TRUE(t.opened && t.ready && t.key_down && t.confirmed);
+  EXPECT_GE(*t.ready - *t.opened, milliseconds(1400));
+  EXPECT_TRUE(site_->wait_for_send(digits(numero)));
+  EXPECT_EQ(site_->texts(digits(numero), "key"), std::vector<std::string>{"Enter"});
+}
+
+TEST_F(ChromiumDelivery, AChatThatNeverOpensFailsWithoutAKeyNamingWhatThePageShows) {
+  const struct {
+    const char* numero;
+    StandInSite::Chat chat;
+    const char* seen;
+  } cases[] = {
+      {"+573001000020", StandInSite::Chat::kNoWhatsApp,
+       "la página muestra \"El número de teléfono compartido a través de la dirección URL no "
+       "es válido."},
+      {"+573001000021", StandInSite::Chat::kNeverOpens,
+       "la página no tiene casilla de mensaje; muestra \"WhatsApp Cargando chats…\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.numero);
+    site_->set_chat(digits(c.numero), c.chat);
+    TenthSleeper sleeper;
+    const Sent sent = send(c.numero, "Hola", sleeper, 8, 4);
+    EXPECT_EQ(sent.entrega.estado, Estado::kFallido);
+    EXPECT_THAT(sent.entrega.error,
+                StartsWith("WhatsApp Web no abrió el chat de " + std::string(c.numero) + ": " +
+                           c.seen));
+    EXPECT_THAT(sent.entrega.error,
+                HasSubstr("(después de 12 segundos; no se pulsó ninguna tecla)"));
+    EXPECT_FALSE(sent.entrega.detener_envio);
+    EXPECT_EQ(sent.keys_down, 0);
+    EXPECT_EQ(sleeper.total(), std::chrono::seconds(12)) << "the wait and the close wait";
+    EXPECT_EQ(chat_tabs(), std::vector<std::string>{});
+    EXPECT_EQ(site_->texts(digits(c.numero), "key"), std::vector<std::string>{});
+  }
+}
+
+TEST_F(ChromiumDelivery, ABoxThatKeepsItsTextAfterEnterIsUncertain) {
+  const std::string numero = "+573001000030";
+  site_->set_chat(digits(numero), StandInSite::Chat::kKeepsText);
+  TenthSleeper sleeper;
+  const Sent sent = send(numero, "¿Salió?", sleeper);
+  EXPECT_EQ(sent.entrega.estado, Estado::kIncierto);
+  EXPECT_EQ(sent.entrega.error,
+            "la casilla de mensaje no se vació en 5 segundos después de pulsar Intro: no se "
+            "sabe si el mensaje salió");
+  EXPECT_EQ(sent.keys_down, 1);
+  EXPECT_TRUE(site_->wait_for_send(digits(numero)));
+  EXPECT_EQ(site_->texts(digits(numero), "key"), std::vector<std::string>{"Enter"});
+}
+
+TEST_F(ChromiumDelivery, AStopDuringTheWaitSendsNoKeyAndOneDuringTheCloseWaitClosesAtOnce) {
+  const std::string waiting = "+573001000040";
+  site_->set_chat(digits(waiting), StandInSite::Chat::kNeverOpens);
+  TenthSleeper sleeper;
+  sleeper.before_wait = [&](size_t number, milliseconds) {
+    if (number == 4) sleeper.stop();
+  };
+  Sent sent = send(waiting, "Hola", sleeper);
+  EXPECT_EQ(sent.entrega.estado, Estado::kDetenido);
+  EXPECT_EQ(sent.keys_down, 0);
+  EXPECT_EQ(sleeper.waits.size(), 4u) << "no wait after the stop";
+  EXPECT_EQ(chat_tabs(), std::vector<std::string>{});
+
+  const std::string closing = "+573001000041";
+  TenthSleeper at_close;
+  std::chrono::steady_clock::time_point stopped_at;
+  at_close.before_wait = [&](size_t, milliseconds wait) {
+    if (wait != std::chrono::seconds(10)) return;
+    at_close.stop();
+    stopped_at = std::chrono::steady_clock::now();
+  };
+  sent = send(closing, "Hola", at_close, 45, 10);
+  EXPECT_EQ(sent.entrega.estado, Estado::kEnviado) << "the message had gone";
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, std::chrono::seconds(1));
+  EXPECT_EQ(chat_tabs(), std::vector<std::string>{});
+  EXPECT_EQ(site_->texts(digits(waiting), "key"), std::vector<std::string>{});
+}
+
+TEST_F(ChromiumDelivery, ABrowserThatDiesFailsItsMessageAndTheNextMessageStartsAFreshOne) {
+  // Closed while the chat opens: that message fails with no key.
+  const std::string opening = "+573001000050";
+  site_->set_chat(digits(opening), StandInSite::Chat::kOpens, 3000);
+  TenthSleeper warm_up;
+  ASSERT_EQ(send("+573001000049", "Arranque", warm_up).entrega.estado, Estado::kEnviado);
+  const pid_t first = facility_->browser_pid();
+  TenthSleeper sleeper;
+  sleeper.before_wait = [](size_t number, milliseconds) {
+    if (number == 3) kill_browser();
+  };
+  Sent sent = send(opening, "Hola", sleeper);
+  EXPECT_EQ(sent.entrega.estado, Estado::kFallido);
+  EXPECT_EQ(sent.entrega.error, "WhatsApp Web no abrió el chat de +573001000050: el navegador "
+                                "se cerró; no se pulsó ninguna tecla");
+  EXPECT_FALSE(sent.entrega.detener_envio);
+  EXPECT_EQ(sent.keys_down, 0);
+
+  // Closed after the key: nothing can confirm the message left.
+  const std::string keyed = "+573001000051";
+  site_->set_chat(digits(keyed), StandInSite::Chat::kKeepsText);
+  TenthSleeper after_key;
+  sent = send(keyed, "Hola", after_key, 45, 0, [] { kill_browser(); });
+  EXPECT_NE(facility_->last_timings().key_down, std::nullopt);
+  EXPECT_EQ(sent.entrega.estado, Estado::kIncierto);
+  EXPECT_EQ(sent.entrega.error, "el navegador se cerró después de pulsar Intro: no se sabe si "
+                                "el mensaje salió");
+  EXPECT_EQ(sent.keys_down, 1);
+
+  // The next message starts a browser of its own.
+  const std::string next = "+573001000052";
+  TenthSleeper fresh;
+  sent = send(next, "Después del cierre", fresh);
+  EXPECT_EQ(sent.entrega.estado, Estado::kEnviado) << sent.entrega.error;
+  EXPECT_NE(facility_->browser_pid(), first);
+  EXPECT_TRUE(site_->wait_for_send(digits(next)));
+}
+
+TEST_F(ChromiumDelivery, TheSessionCheckOpensWhatsAppWebInTheBrowsersWindow) {
+  const std::string home = site_->base_url() + "/";
+  ASSERT_TRUE(facility_->abrir_en_ventana(home).ok());
+  EXPECT_TRUE(site_->wait_for([&] {
+    const std::vector<std::string> tabs = facility_->open_tabs();
+    return std::find(tabs.begin(), tabs.end(), home) != tabs.end();
+  }));
+  // Messages come and go in tabs of their own beside it.
+  TenthSleeper sleeper;
+  EXPECT_EQ(send("+573001000060", "Tras verificar", sleeper).entrega.estado, Estado::kEnviado);
+  EXPECT_EQ(facility_->open_tabs(), std::vector<std::string>{home});
+}
+
+TEST(ChromiumStart, TwoFailedStartsInARowStopTheSend) {
+  testing::TempDir dir;
+  // A "browser" that ends at once, as one whose profile another copy holds.
+  const std::string fake = dir.file("chromium");
+  testing::write_file(fake, "#!/bin/sh\nexit 3\n");
+  ::chmod(fake.c_str(), 0755);
+  ChromiumDeliveryFacility facility({fake, dir.file("perfil"), "http://127.0.0.1:9", true});
+  ASSERT_TRUE(facility.available());
+  TenthSleeper sleeper;
+  int keys = 0;
+  const auto key = [&keys] { ++keys; };
+  const Entrega first = facility.enviar("+573001000070", "a", 45, true, 10, sleeper, key);
+  EXPECT_EQ(first.estado, Estado::kFallido);
+  EXPECT_EQ(first.error, "no se pudo iniciar el navegador (" + fake +
+                             "): el navegador se cerró nada más iniciarse (¿lo tiene abierto "
+                             "otra copia del programa?); no se pulsó ninguna tecla");
+  EXPECT_FALSE(first.detener_envio);
+  const Entrega second = facility.enviar("+573001000071", "b", 45, true, 10, sleeper, key);
+  EXPECT_EQ(second.estado, Estado::kFallido);
+  EXPECT_TRUE(second.detener_envio);
+  EXPECT_THAT(second.error, StartsWith("el navegador no pudo iniciarse dos veces seguidas: no se "
+                                       "pudo iniciar el navegador ("));
+  EXPECT_EQ(keys, 0);
+  EXPECT_TRUE(sleeper.waits.empty());
+
+  ChromiumDeliveryFacility missing({dir.file("no-existe"), dir.file("perfil"), "", true});
+  EXPECT_FALSE(missing.available());
+}
+
+TEST(ChromiumStart, APipeNeverAPortAndNoSandboxOnlyForRoot) {
+  for (const bool root : {false, true}) {
+    for (const bool headless : {false, true}) {
+      const std::vector<std::string> args =
+          chromium_arguments({"/usr/bin/chromium", "/home/a/perfil", headless, root});
+      const auto has = [&](const std::string& a) {
+        return std::find(args.begin(), args.end(), a) != args.end();
+      };
+      EXPECT_TRUE(has("--remote-debugging-pipe"));
+      EXPECT_TRUE(has("--user-data-dir=/home/a/perfil"));
+      EXPECT_TRUE(std::none_of(args.begin(), args.end(), [](const std::string& a) {
+        return a.starts_with("--remote-debugging-port") || a.starts_with("--remote-debugging-address");
+      }));
+      EXPECT_EQ(has("--no-sandbox"), root);
+      EXPECT_EQ(has("--headless=new"), headless);
+      EXPECT_EQ(args.back(), "about:blank");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vt::platform
