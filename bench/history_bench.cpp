@@ -20,33 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "measure.h"
 #include "platform/historial_envios.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/workbook.h"
 
 namespace vt {
 namespace {
-
-struct Timing {
-  double min_ms = 0, median_ms = 0, max_ms = 0;
-};
-
-Timing time_it(const std::function<void()>& step) {
-  std::vector<double> ms;
-  for (int i = 0; i < 31; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    step();
-    const auto end = std::chrono::steady_clock::now();
-    ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-  }
-  std::sort(ms.begin(), ms.end());
-  return {ms.front(), ms[ms.size() / 2], ms.back()};
-}
-
-void print(const char* name, const Timing& t, const std::string& note) {
-  std::printf("%-8s min %7.2f ms   median %7.2f ms   max %7.2f ms   %s\n", name, t.min_ms,
-              t.median_ms, t.max_ms, note.c_str());
-}
 
 constexpr int64_t kDay = 24 * 60 * 60;
 
@@ -84,20 +64,21 @@ int run(int days, int messages) {
 
   const DateTime desde = DateTime::from_seconds(now.seconds() - days * kDay);
   platform::ContactosRecientes contactos;
-  const Timing contacts = time_it(
+  const bench::Timing contacts = bench::time_it(
       [&] { contactos = platform::leer_contactos_recientes(dir.path().string(), desde); });
-  print("contacts", contacts,
-        std::to_string(contactos.registros_leidos) + " records read, " +
-            std::to_string(contactos.chats.size()) + " chats, " +
-            std::to_string(contactos.ilegibles.size()) + " unreadable");
+  bench::print_timing("contacts", contacts,
+                      std::to_string(contactos.registros_leidos) + " records read, " +
+                          std::to_string(contactos.chats.size()) + " chats, " +
+                          std::to_string(contactos.ilegibles.size()) + " unreadable");
 
   platform::HistorialEnvios historial;
-  const Timing history =
-      time_it([&] { historial = platform::leer_historial_envios(dir.path().string()); });
-  print("history", history, std::to_string(historial.envios.size()) + " sends listed");
+  const bench::Timing history =
+      bench::time_it([&] { historial = platform::leer_historial_envios(dir.path().string()); });
+  bench::print_timing("history", history,
+                      std::to_string(historial.envios.size()) + " sends listed");
 
-  const bool met = contacts.median_ms <= 250 &&
-                   contactos.registros_leidos == days && contactos.ilegibles.empty();
+  const bool met = contacts.median_ms <= 250 && contactos.registros_leidos == days &&
+                   contactos.ilegibles.empty();
   std::printf("%s\n", met ? "target met (median: contacts <= 250 ms)"
                           : "TARGET MISSED (median: contacts <= 250 ms, every record read)");
   return met ? 0 : 1;

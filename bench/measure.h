@@ -6,8 +6,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +18,28 @@
 extern char** environ;
 
 namespace vt::bench {
+
+// The fastest, middle and slowest of 31 runs of a step, in milliseconds.
+struct Timing {
+  double min_ms = 0, median_ms = 0, max_ms = 0;
+};
+
+inline Timing time_it(const std::function<void()>& step) {
+  std::vector<double> ms;
+  for (int i = 0; i < 31; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    const auto end = std::chrono::steady_clock::now();
+    ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+  }
+  std::sort(ms.begin(), ms.end());
+  return {ms.front(), ms[ms.size() / 2], ms.back()};
+}
+
+inline void print_timing(const char* name, const Timing& t, const std::string& note) {
+  std::printf("%-8s min %7.2f ms   median %7.2f ms   max %7.2f ms   %s\n", name, t.min_ms,
+              t.median_ms, t.max_ms, note.c_str());
+}
 
 // Seconds of `clock` (CLOCK_PROCESS_CPUTIME_ID, CLOCK_THREAD_CPUTIME_ID, ...).
 inline double cpu_seconds(clockid_t clock) {

@@ -31,30 +31,10 @@
 #include "campaign/seleccion_campana.h"
 #include "customer_table_generator.h"
 #include "dispatch/numeros_restringidos.h"
+#include "measure.h"
 
 namespace vt {
 namespace {
-
-struct Timing {
-  double min_ms = 0, median_ms = 0, max_ms = 0;
-};
-
-Timing time_it(const std::function<void()>& step) {
-  std::vector<double> ms;
-  for (int i = 0; i < 31; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    step();
-    const auto end = std::chrono::steady_clock::now();
-    ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-  }
-  std::sort(ms.begin(), ms.end());
-  return {ms.front(), ms[ms.size() / 2], ms.back()};
-}
-
-void print(const char* name, const Timing& t, const std::string& note) {
-  std::printf("%-7s min %7.2f ms   median %7.2f ms   max %7.2f ms   %s\n", name, t.min_ms,
-              t.median_ms, t.max_ms, note.c_str());
-}
 
 NumerosRestringidos restricted_list(const CustomerTable& tabla, size_t count) {
   NumerosRestringidos set;
@@ -75,31 +55,31 @@ int run(size_t customers, size_t restricted) {
   std::printf("%zu customers, %zu restricted numbers\n", tabla.size(), lista.size());
 
   std::vector<uint32_t> seleccion;
-  const Timing select =
-      time_it([&] { seleccion = obtener_datos_filtrados_para_descarga(tabla, filtros); });
-  print("select", select, std::to_string(seleccion.size()) + " rows selected");
+  const bench::Timing select =
+      bench::time_it([&] { seleccion = obtener_datos_filtrados_para_descarga(tabla, filtros); });
+  bench::print_timing("select", select, std::to_string(seleccion.size()) + " rows selected");
 
   FiltradoRestringidos filtrado;
-  const Timing filter =
-      time_it([&] { filtrado = filtrar_filas_restringidas(tabla, seleccion, lista); });
-  print("filter", filter,
-        std::to_string(filtrado.filas.size()) + " kept, " + std::to_string(filtrado.excluidos) +
-            " dropped");
+  const bench::Timing filter =
+      bench::time_it([&] { filtrado = filtrar_filas_restringidas(tabla, seleccion, lista); });
+  bench::print_timing("filter", filter,
+                      std::to_string(filtrado.filas.size()) + " kept, " +
+                          std::to_string(filtrado.excluidos) + " dropped");
 
   std::vector<std::string> telefonos;
   telefonos.reserve(seleccion.size());
   for (uint32_t fila : seleccion) telefonos.emplace_back(tabla.rows[fila].Telefono.view());
   std::pair<std::vector<std::string>, int64_t> por_texto;
-  const Timing phones =
-      time_it([&] { por_texto = filtrar_numeros_restringidos(telefonos, lista); });
-  print("phones", phones, std::to_string(por_texto.second) + " dropped");
+  const bench::Timing phones =
+      bench::time_it([&] { por_texto = filtrar_numeros_restringidos(telefonos, lista); });
+  bench::print_timing("phones", phones, std::to_string(por_texto.second) + " dropped");
 
   const std::vector<std::string> numeros(lista.begin(), lista.end());
-  const Timing build = time_it([&] {
+  const bench::Timing build = bench::time_it([&] {
     NumerosRestringidos set;
     for (const std::string& n : numeros) set.insert(n);
   });
-  print("build", build, "");
+  bench::print_timing("build", build, "");
 
   const bool met = select.median_ms <= 50 && filter.median_ms <= 50;
   std::printf("%s\n", met ? "targets met (median: select <= 50 ms, filter <= 50 ms)"
