@@ -12,10 +12,10 @@ namespace {
 
 // ---- Tokens ----------------------------------------------------------------
 
-enum class Kind : uint8_t { kNumber, kWord, kSymbol, kSpace };
+enum class TokenKind : uint8_t { kNumber, kWord, kSymbol, kSpace };
 
 struct Token {
-  Kind kind = Kind::kSpace;
+  TokenKind kind = TokenKind::kSpace;
   std::string_view text;
   int value = 0;    // kNumber (texts of more than 9 digits never form a date)
   char symbol = 0;  // kSymbol
@@ -47,19 +47,19 @@ bool tokenize(std::string_view s, Tokens& out) {
     size_t start = i;
     char c = s[i];
     if (is_digit(c)) {
-      t.kind = Kind::kNumber;
+      t.kind = TokenKind::kNumber;
       while (i < s.size() && is_digit(s[i])) {
         if (i - start < 9) t.value = t.value * 10 + (s[i] - '0');
         ++i;
       }
     } else if (is_letter(c)) {
-      t.kind = Kind::kWord;
+      t.kind = TokenKind::kWord;
       while (i < s.size() && is_letter(s[i])) ++i;
     } else if (is_blank(c)) {
-      t.kind = Kind::kSpace;
+      t.kind = TokenKind::kSpace;
       while (i < s.size() && is_blank(s[i])) ++i;
     } else {
-      t.kind = Kind::kSymbol;
+      t.kind = TokenKind::kSymbol;
       t.symbol = c;
       ++i;
     }
@@ -153,13 +153,13 @@ class Parser {
   const Token* peek(size_t ahead = 0) const {
     return i_ + ahead < t_.size ? &t_.items[i_ + ahead] : nullptr;
   }
-  bool next_is(Kind kind, size_t ahead = 0) const {
+  bool next_is(TokenKind kind, size_t ahead = 0) const {
     const Token* t = peek(ahead);
     return t && t->kind == kind;
   }
   bool next_is_symbol(char c, size_t ahead = 0) const {
     const Token* t = peek(ahead);
-    return t && t->kind == Kind::kSymbol && t->symbol == c;
+    return t && t->kind == TokenKind::kSymbol && t->symbol == c;
   }
   bool eat_symbol(char c) {
     if (!next_is_symbol(c)) return false;
@@ -167,19 +167,19 @@ class Parser {
     return true;
   }
   bool eat_space() {
-    if (!next_is(Kind::kSpace)) return false;
+    if (!next_is(TokenKind::kSpace)) return false;
     ++i_;
     return true;
   }
   bool eat_word(std::initializer_list<std::string_view> words) {
-    if (!next_is(Kind::kWord) || !word_in(peek()->text, words)) return false;
+    if (!next_is(TokenKind::kWord) || !word_in(peek()->text, words)) return false;
     ++i_;
     return true;
   }
 
   // A number of `min_digits` to `max_digits` digits.
   std::optional<int> eat_number(size_t min_digits, size_t max_digits) {
-    if (!next_is(Kind::kNumber)) return std::nullopt;
+    if (!next_is(TokenKind::kNumber)) return std::nullopt;
     const Token& t = *peek();
     if (t.text.size() < min_digits || t.text.size() > max_digits) return std::nullopt;
     ++i_;
@@ -188,7 +188,7 @@ class Parser {
 
   // Four-digit years as they are; two-digit years on the strptime pivot.
   std::optional<int> eat_year() {
-    if (!next_is(Kind::kNumber)) return std::nullopt;
+    if (!next_is(TokenKind::kNumber)) return std::nullopt;
     size_t digits = peek()->text.size();
     if (digits != 2 && digits != 4) return std::nullopt;
     int value = peek()->value;
@@ -198,7 +198,7 @@ class Parser {
   }
 
   int eat_month_name() {
-    if (!next_is(Kind::kWord)) return 0;
+    if (!next_is(TokenKind::kWord)) return 0;
     int month = month_of(peek()->text);
     if (month != 0) ++i_;
     return month;
@@ -220,7 +220,7 @@ class Parser {
   }
 
   void skip_weekday() {
-    if (next_is(Kind::kWord) && is_weekday(peek()->text)) {
+    if (next_is(TokenKind::kWord) && is_weekday(peek()->text)) {
       ++i_;
       eat_symbol(',');
       eat_space();
@@ -228,11 +228,11 @@ class Parser {
   }
 
   std::optional<Ymd> parse_date() {
-    if (next_is(Kind::kWord)) return parse_month_first();
-    if (!next_is(Kind::kNumber)) return std::nullopt;
+    if (next_is(TokenKind::kWord)) return parse_month_first();
+    if (!next_is(TokenKind::kNumber)) return std::nullopt;
     const Token* sep = peek(1);
-    if (sep && sep->kind == Kind::kSymbol && next_is(Kind::kNumber, 2) &&
-        next_is_symbol(sep->symbol, 3) && next_is(Kind::kNumber, 4)) {
+    if (sep && sep->kind == TokenKind::kSymbol && next_is(TokenKind::kNumber, 2) &&
+        next_is_symbol(sep->symbol, 3) && next_is(TokenKind::kNumber, 4)) {
       return parse_numeric();
     }
     return parse_day_first_named();
@@ -323,7 +323,7 @@ class Parser {
       std::optional<int> second = eat_number(2, 2);
       if (!second) return std::nullopt;
       t.second = *second;
-      if (next_is(Kind::kNumber, 1) && (eat_symbol('.') || eat_symbol(','))) ++i_;
+      if (next_is(TokenKind::kNumber, 1) && (eat_symbol('.') || eat_symbol(','))) ++i_;
     }
     eat_space();
     int meridiem = eat_meridiem();  // 0 none, 1 am, 2 pm
@@ -337,7 +337,7 @@ class Parser {
 
   // "am", "pm", "a.m.", "p. m." in any case.
   int eat_meridiem() {
-    if (!next_is(Kind::kWord)) return 0;
+    if (!next_is(TokenKind::kWord)) return 0;
     std::string_view w = peek()->text;
     if (word_is(w, "am") || word_is(w, "pm")) {
       ++i_;
@@ -345,9 +345,9 @@ class Parser {
       return word_is(w, "am") ? 1 : 2;
     }
     if ((word_is(w, "a") || word_is(w, "p")) && next_is_symbol('.', 1)) {
-      size_t m = next_is(Kind::kSpace, 2) ? 3 : 2;
+      size_t m = next_is(TokenKind::kSpace, 2) ? 3 : 2;
       const Token* after = peek(m);
-      if (after && after->kind == Kind::kWord && word_is(after->text, "m")) {
+      if (after && after->kind == TokenKind::kWord && word_is(after->text, "m")) {
         i_ += m + 1;
         eat_symbol('.');
         return word_is(w, "a") ? 1 : 2;

@@ -13,7 +13,7 @@
 namespace vt::platform {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 // No answer this program asks for comes near this; a browser sending more
@@ -26,8 +26,8 @@ void set_non_blocking(int fd) {
   if (flags != -1) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
 }
 
-milliseconds until(Clock::time_point deadline) {
-  const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
+milliseconds until(SteadyClock::time_point deadline) {
+  const auto left = std::chrono::ceil<milliseconds>(deadline - SteadyClock::now());
   return std::max(left, milliseconds(0));
 }
 
@@ -78,7 +78,7 @@ DevToolsPipe::~DevToolsPipe() {
 
 bool DevToolsPipe::write_request(int64_t id, std::string_view method,
                                  const nlohmann::json& params, const std::string& session,
-                                 Clock::time_point deadline) {
+                                 SteadyClock::time_point deadline) {
   if (closed_) return false;
   nlohmann::json request = {{"id", id}, {"method", method}, {"params", params}};
   if (!session.empty()) request["sessionId"] = session;
@@ -148,7 +148,7 @@ DevToolsReply DevToolsPipe::call(std::string_view method, const nlohmann::json& 
                                  const std::string& session, milliseconds timeout,
                                  const std::function<bool()>& give_up) {
   using Outcome = DevToolsReply::Outcome;
-  const Clock::time_point deadline = Clock::now() + timeout;
+  const SteadyClock::time_point deadline = SteadyClock::now() + timeout;
   const int64_t id = next_id_++;
   if (!write_request(id, method, params, session, deadline)) return {Outcome::kClosed, {}, {}};
   nlohmann::json message;
@@ -178,7 +178,7 @@ DevToolsReply DevToolsPipe::call(std::string_view method, const nlohmann::json& 
 
 bool DevToolsPipe::send(std::string_view method, const nlohmann::json& params,
                         const std::string& session) {
-  return write_request(next_id_++, method, params, session, Clock::now() + milliseconds(5000));
+  return write_request(next_id_++, method, params, session, SteadyClock::now() + milliseconds(5000));
 }
 
 }  // namespace vt::platform

@@ -37,6 +37,9 @@ inline constexpr uint16_t kFormat = 0x041E;
 inline constexpr uint16_t kBof = 0x0809;
 }  // namespace record
 
+// The version a BOF record gives for the BIFF8 format (Excel 97 to 2003).
+inline constexpr uint16_t kBiff8 = 0x0600;
+
 inline uint16_t u16_at(std::string_view bytes, size_t at) {
   return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) |
                                static_cast<uint8_t>(bytes[at + 1]) << 8);

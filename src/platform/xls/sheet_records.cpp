@@ -8,7 +8,6 @@
 namespace vt::platform::xls {
 namespace {
 
-constexpr uint16_t kBiff8 = 0x0600;
 constexpr uint16_t kWorksheetSubstream = 0x0010;
 constexpr uint16_t kChartSubstream = 0x0020;
 constexpr int kMostNesting = 8;

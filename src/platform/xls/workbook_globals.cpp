@@ -12,7 +12,6 @@
 namespace vt::platform::xls {
 namespace {
 
-constexpr uint16_t kBiff8 = 0x0600;
 constexpr uint16_t kBiff5 = 0x0500;
 constexpr uint16_t kGlobalsSubstream = 0x0005;
 

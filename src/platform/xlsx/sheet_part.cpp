@@ -9,7 +9,7 @@
 namespace vt::platform::xlsx {
 namespace {
 
-std::string_view strip(std::string_view text) {
+std::string_view strip_blanks(std::string_view text) {
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
@@ -377,7 +377,7 @@ bool SheetHandler::begin_cell(std::span<const XmlAttr> attrs) {
 bool SheetHandler::end_cell(std::string_view raw) {
   capture_ = nullptr;
   if (!keep_) return true;
-  const std::string_view value = strip(raw);
+  const std::string_view value = strip_blanks(raw);
   switch (type_) {
     case ValueType::kSharedString: {
       if (value.empty()) return store_empty();
