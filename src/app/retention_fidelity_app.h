@@ -36,7 +36,7 @@
 #include "platform/tk/observable.h"
 
 namespace vt {
-struct PurchaseTable;
+class PurchaseTable;
 struct FiltrosCampana;
 struct BorradorCampana;
 class AudienceIndex;

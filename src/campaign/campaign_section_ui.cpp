@@ -169,7 +169,7 @@ void RetentionFidelityApp::build_action_row(const std::string& parent) {
     tk::pack(tk,
              tk::create(tk, "ttk::button", secondary_frame,
                         {"-text", text, "-style", "Secondary.TButton", "-command",
-                         tk.create_callback([this, action] { (this->*action)(); })}),
+                         tk.create_callback([this, action = action] { (this->*action)(); })}),
              {"-side", "left", "-padx", tk::list({0, 5})});
   }
   // Destroying the main window ends the main loop, and with it the program.

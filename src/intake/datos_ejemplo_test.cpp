@@ -52,7 +52,7 @@ TEST(GenerarDatosEjemplo, GroupsCustomersPhonesAndOrder) {
     EXPECT_EQ(per_phone.size(), 22u);
     EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
     for (const auto& [phone, count] : per_phone) {
-      const Grupo& g = std::find_if(grupos.begin(), grupos.end(), [&](const auto& kv) {
+      const Grupo& g = std::find_if(grupos.begin(), grupos.end(), [&phone = phone](const auto& kv) {
                          return phone.starts_with(kv.second.prefijo);
                        })->second;
       EXPECT_GE(count, g.compras_min) << phone;
