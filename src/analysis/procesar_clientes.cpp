@@ -197,8 +197,12 @@ class Grouping {
   // Counts the purchases of each phone, and sorts the phones (the two are
   // independent of each other: they may run at once); then lays out the
   // buckets. All three before anything below.
-  void count() { facts_ = count_purchases(); }
-  void sort() { order_ = sort_phones(); }
+  void count() {
+    if (size_ > 0) facts_ = count_purchases();
+  }
+  void sort() {
+    if (size_ > 0) order_ = sort_phones();
+  }
   void lay_out() {
     if (size_ > 0) bucket();
     facts_ = grupos::ZeroedArray<GroupFacts>(0);
