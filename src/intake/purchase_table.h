@@ -50,7 +50,12 @@ class PurchaseTable {
 
   // The seconds of cell (row, column) when it holds a date-time; nothing for
   // any other kind. Cheaper than cell() where only dates matter.
-  std::optional<int64_t> date_seconds(size_t row, size_t column) const;
+  std::optional<int64_t> date_seconds(size_t row, size_t column) const {
+    const Word w = word(row * headings_.size() + column);
+    // Seconds kept in the word itself (the usual dates), sign-extended.
+    if (w >> 61 == kInlineDateKind) return static_cast<int64_t>(w << 3) >> 3;
+    return other_date_seconds(w);
+  }
 
   // A hint that cell (row, column) will be read soon: starts loading it into
   // the cache. Does nothing else; any row and column in range.
@@ -163,6 +168,8 @@ class PurchaseTable {
   Word store_text(std::string_view text);
   Word store_copy(std::string_view text);
   std::string_view text_of(Word w) const;
+  static constexpr uint64_t kInlineDateKind = 3;  // the kind of a date-time in its word
+  std::optional<int64_t> other_date_seconds(Word w) const;
   CellRef decode(Word w) const;
 
   std::vector<std::string> headings_;
