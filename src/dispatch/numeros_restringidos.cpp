@@ -1,6 +1,7 @@
 #include "dispatch/numeros_restringidos.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "base/parallel.h"
@@ -57,6 +58,73 @@ std::optional<std::string> si_llega_a_un_chat(std::string limpio) {
   return limpio;
 }
 
+// The chat of the cleaned text `limpio` (chat_de_telefono_limpio), written
+// at `chat`, which has room for limpio.size() + 3 characters; its length, 0
+// when the text reaches none. Makes no string.
+size_t chat_de_limpio(std::string_view limpio, char* chat) {
+  const size_t n = limpio.size();
+  if (n == 0) return 0;
+  auto cifras = [](std::string_view texto) {
+    return static_cast<size_t>(std::count_if(texto.begin(), texto.end(), es_cifra));
+  };
+  auto escribir = [chat](std::string_view prefijo, std::string_view resto) {
+    std::copy(prefijo.begin(), prefijo.end(), chat);
+    std::copy(resto.begin(), resto.end(), chat + prefijo.size());
+    return prefijo.size() + resto.size();
+  };
+  // The rules of normalizar_telefono_limpio, each with the test of
+  // validar_formato_numero (ten digits after the "+") on what it makes.
+  constexpr size_t kNacionales = 10;
+  if (n == kNacionales && limpio[0] == '3') {
+    return 2 + cifras(limpio) >= kNacionales ? escribir("+57", limpio) : 0;
+  }
+  if (n >= kNacionales && limpio.starts_with("57")) {
+    return cifras(limpio) >= kNacionales ? escribir("+", limpio) : 0;
+  }
+  if (limpio[0] == '+') return cifras(limpio.substr(1)) >= kNacionales ? escribir("", limpio) : 0;
+  if (n >= kNacionales && limpio[n - kNacionales] == '3') {
+    const std::string_view ultimos = limpio.substr(n - kNacionales);
+    return 2 + cifras(ultimos) >= kNacionales ? escribir("+57", ultimos) : 0;
+  }
+  return 0;
+}
+
+// The key of a cleaned text (NumerosRestringidos::Clave): its chat, or the
+// text itself. A key that does not pack is `limpio` itself or written into
+// `buffer`.
+NumerosRestringidos::Clave clave_de_limpio(std::string_view limpio, std::string& buffer) {
+  char chat[kPackedPhoneMax + 3];
+  std::string_view clave = limpio;
+  if (limpio.size() <= kPackedPhoneMax) {
+    if (const size_t n = chat_de_limpio(limpio, chat)) clave = std::string_view(chat, n);
+  } else if (chat_de_telefono_limpio(limpio, buffer)) {
+    clave = buffer;
+  }
+  if (const uint64_t palabra = pack_phone(clave)) return {palabra, {}};
+  if (clave.data() == chat) {
+    buffer.assign(clave);
+    clave = buffer;
+  }
+  return {0, clave};
+}
+
+// The digits of `texto` (trimmed) when it is one phone number as
+// telefono_inequivoco reads it, with at most kPackedPhoneMax characters
+// kept: digits, the usual separators and a "+" only in front. False for
+// anything else, which telefono_inequivoco then decides.
+bool cifras_de_un_numero(std::string_view texto, char* limpio, size_t& largo) {
+  largo = 0;
+  for (const char c : texto) {
+    if (es_cifra(c) || (c == '+' && largo == 0)) {
+      if (largo == kPackedPhoneMax) return false;
+      limpio[largo++] = c;
+    } else if (c != ' ' && c != '-' && c != '.' && c != '(' && c != ')' && c != '\t') {
+      return false;
+    }
+  }
+  return largo != 0;
+}
+
 // How far ahead the filters start loading a row's phone.
 constexpr size_t kFilasAdelante = 8;
 
@@ -93,66 +161,122 @@ std::optional<std::string> telefono_inequivoco(const CellRef& celda) {
   }
 }
 
+bool agregar_telefono_inequivoco(const CellRef& celda, PackedPhoneList& lista) {
+  char limpio[kPackedPhoneMax];
+  size_t largo = 0;
+  bool de_cifras = false;
+  if (celda.type == CellType::kNumber) {
+    // The digits of a whole number that packs, as its text gives them.
+    const double numero = celda.number;
+    if (numero >= 0 && numero < 1e16 && numero == std::floor(numero)) {
+      const auto [fin, error] =
+          std::to_chars(limpio, limpio + sizeof limpio, static_cast<uint64_t>(numero));
+      de_cifras = error == std::errc();
+      largo = static_cast<size_t>(fin - limpio);
+    }
+  } else if (celda.type == CellType::kText) {
+    de_cifras = cifras_de_un_numero(trim(celda.text), limpio, largo);
+  }
+  if (!de_cifras) {
+    std::optional<std::string> telefono = telefono_inequivoco(celda);
+    if (!telefono) return false;
+    lista.push_back(*telefono);
+    return true;
+  }
+  char chat[kPackedPhoneMax + 3];
+  if (chat_de_limpio(std::string_view(limpio, largo), chat) == 0) return false;
+  lista.push_packed(pack_phone(std::string_view(limpio, largo)));
+  return true;
+}
+
 NumerosRestringidos::NumerosRestringidos(std::initializer_list<std::string_view> limpios) {
   for (std::string_view limpio : limpios) insert(limpio);
 }
 
 bool NumerosRestringidos::insert(std::string_view limpio) {
-  if (limpio.empty() || !textos_.insert(limpio)) return false;
-  std::string chat;
-  claves_.insert(chat_de_telefono_limpio(limpio, chat) ? std::string_view(chat) : limpio);
+  if (limpio.empty()) return false;
+  if (const uint64_t palabra = pack_phone(limpio)) {
+    if (!empaquetados_.insert(palabra)) return false;
+    textos_.push_packed(palabra);
+  } else {
+    if (!largos_.insert(limpio)) return false;
+    textos_.push_back(limpio);
+  }
+  std::string buffer;
+  const Clave clave = clave_de_limpio(limpio, buffer);
+  if (clave.empaquetada != 0) {
+    claves_.insert(clave.empaquetada);
+  } else {
+    claves_largas_.insert(clave.texto);
+  }
   return true;
 }
 
 size_t NumerosRestringidos::insert_all(std::span<const std::string_view> limpios) {
-  std::vector<std::string_view> sin_vacios;
-  std::span<const std::string_view> textos = limpios;
-  if (std::any_of(limpios.begin(), limpios.end(), [](auto t) { return t.empty(); })) {
-    for (std::string_view limpio : limpios) {
-      if (!limpio.empty()) sin_vacios.push_back(limpio);
-    }
-    textos = sin_vacios;
+  PackedPhoneList lista;
+  lista.reserve(limpios.size());
+  for (std::string_view limpio : limpios) {
+    if (!limpio.empty()) lista.push_back(limpio);
   }
+  return insert_all(lista);
+}
+
+size_t NumerosRestringidos::insert_all(const PackedPhoneList& limpios) {
   // The keys of the texts in their order give the keys in the order their
   // texts are first added (a text's copies and the texts already held add no
-  // key that is not there), so the two sets are filled apart: side by side
-  // for long lists.
+  // key that is not there), so the texts and the keys are added apart: side
+  // by side for long lists.
   size_t nuevos = 0;
-  auto agregar_textos = [&] { nuevos = textos_.insert_all(textos); };
-  auto agregar_claves = [&] {
-    // Each key's length, then the keys laid end to end.
-    std::string claves;
-    std::vector<uint8_t> largo(textos.size());
-    std::string chat;
-    for (size_t i = 0; i < textos.size(); ++i) {
-      const std::string_view clave =
-          chat_de_telefono_limpio(textos[i], chat) ? std::string_view(chat) : textos[i];
-      if (clave.size() > UINT8_MAX) {  // a text this long is no phone: added alone
-        claves_.insert(clave);
-        continue;
+  auto agregar_textos = [&] {
+    std::vector<uint64_t> solo_empaquetados;
+    std::span<const uint64_t> palabras = limpios.words();
+    if (!limpios.all_packed()) {
+      for (size_t i = 0; i < limpios.size(); ++i) {
+        if (const uint64_t palabra = limpios.packed(i)) solo_empaquetados.push_back(palabra);
       }
-      claves.append(clave);
-      largo[i] = static_cast<uint8_t>(clave.size());
+      palabras = solo_empaquetados;
     }
-    std::vector<std::string_view> vistas;
-    vistas.reserve(textos.size());
-    size_t desde = 0;
-    for (const uint8_t n : largo) {
-      if (n == 0) continue;
-      vistas.push_back(std::string_view(claves).substr(desde, n));
-      desde += n;
+    std::vector<bool> agregados;
+    nuevos = empaquetados_.insert_all(palabras, &agregados);
+    textos_.reserve(textos_.size() + nuevos);
+    size_t k = 0;
+    for (size_t i = 0; i < limpios.size(); ++i) {
+      if (const uint64_t palabra = limpios.packed(i)) {
+        if (agregados[k++]) textos_.push_packed(palabra);
+      } else if (largos_.insert(limpios.apart(i))) {
+        textos_.push_back(limpios.apart(i));
+        ++nuevos;
+      }
     }
-    largo = {};
-    claves_.insert_all(vistas);
   };
   constexpr size_t kSideBySideFrom = 32768;
-  if (textos.size() >= kSideBySideFrom) {
-    run_in_parallel(agregar_claves, agregar_textos);
+  if (limpios.size() >= kSideBySideFrom) {
+    run_in_parallel([&] { agregar_claves(limpios); }, agregar_textos);
   } else {
     agregar_textos();
-    agregar_claves();
+    agregar_claves(limpios);
   }
   return nuevos;
+}
+
+void NumerosRestringidos::agregar_claves(const PackedPhoneList& limpios) {
+  std::vector<uint64_t> empaquetadas;
+  empaquetadas.reserve(limpios.size());
+  std::string buffer;
+  char texto[kPackedPhoneMax];
+  for (size_t i = 0; i < limpios.size(); ++i) {
+    const uint64_t palabra = limpios.packed(i);
+    const std::string_view limpio = palabra != 0
+                                        ? std::string_view(texto, unpack_phone(palabra, texto))
+                                        : std::string_view(limpios.apart(i));
+    const Clave clave = clave_de_limpio(limpio, buffer);
+    if (clave.empaquetada != 0) {
+      empaquetadas.push_back(clave.empaquetada);
+    } else {
+      claves_largas_.insert(clave.texto);
+    }
+  }
+  claves_.insert_all(empaquetadas);
 }
 
 size_t NumerosRestringidos::agregar(const NumerosRestringidos& otra) {
@@ -160,8 +284,7 @@ size_t NumerosRestringidos::agregar(const NumerosRestringidos& otra) {
     *this = otra;
     return size();
   }
-  const std::vector<std::string_view> textos(otra.begin(), otra.end());
-  return insert_all(textos);
+  return insert_all(otra.textos_);
 }
 
 size_t NumerosRestringidos::agregar(NumerosRestringidos&& otra) {
@@ -172,33 +295,39 @@ size_t NumerosRestringidos::agregar(NumerosRestringidos&& otra) {
 
 void NumerosRestringidos::clear() {
   textos_.clear();
+  empaquetados_.clear();
+  largos_.clear();
   claves_.clear();
+  claves_largas_.clear();
 }
 
 void NumerosRestringidos::reserve(size_t count) {
   textos_.reserve(count);
+  empaquetados_.reserve(count);
   claves_.reserve(count);
 }
 
-bool NumerosRestringidos::restringido(std::string_view telefono, std::string& buffer) const {
-  if (textos_.empty()) return false;
-  return claves_.contains(clave(telefono, buffer));
+bool NumerosRestringidos::contains(std::string_view limpio) const {
+  if (const uint64_t palabra = pack_phone(limpio)) return empaquetados_.contains(palabra);
+  return largos_.contains(limpio);
 }
 
-std::string_view NumerosRestringidos::clave(std::string_view telefono, std::string& buffer) {
-  std::string_view limpio = telefono;
+bool NumerosRestringidos::restringido(std::string_view telefono, std::string& buffer) const {
+  if (empty()) return false;
+  return contiene_clave(clave(telefono, buffer));
+}
+
+NumerosRestringidos::Clave NumerosRestringidos::clave(std::string_view telefono,
+                                                      std::string& buffer) {
+  if (ya_limpio(telefono)) return clave_de_limpio(telefono, buffer);
   std::string limpiado;
-  if (!ya_limpio(telefono)) {
-    limpiar_telefono_en(telefono, limpiado);
-    limpio = limpiado;
+  limpiar_telefono_en(telefono, limpiado);
+  Clave clave = clave_de_limpio(limpiado, buffer);
+  if (clave.empaquetada == 0 && clave.texto.data() == limpiado.data()) {
+    buffer = std::move(limpiado);
+    clave.texto = buffer;
   }
-  // A phone that reaches a chat is restricted exactly when that chat is a
-  // key: an entry with the phone's own text reaches the same chat. One
-  // lookup either way.
-  if (chat_de_telefono_limpio(limpio, buffer)) return buffer;
-  if (limpio.data() == telefono.data()) return telefono;
-  buffer.assign(limpiado);
-  return buffer;
+  return clave;
 }
 
 FiltradoListaYRegistro filtrar_filas_lista_y_registro(const CustomerTable& tabla,
@@ -219,7 +348,8 @@ FiltradoListaYRegistro filtrar_filas_lista_y_registro(const CustomerTable& tabla
     if (i + kFilasAdelante < filas.size()) {
       __builtin_prefetch(&tabla.rows[filas[i + kFilasAdelante]].Telefono);
     }
-    const std::string_view clave = NumerosRestringidos::clave(tabla.rows[fila].Telefono, buffer);
+    const NumerosRestringidos::Clave clave =
+        NumerosRestringidos::clave(tabla.rows[fila].Telefono, buffer);
     if (lista.contiene_clave(clave)) {
       ++out.excluidos_lista;
     } else if (registro.contiene_clave(clave)) {
