@@ -17,7 +17,8 @@ constexpr size_t kWordsInSlotOrderFrom = 4096;
 // filling the table block after block touches it in order.
 template <class Hash>
 void group_by_block(std::span<const uint64_t> words, size_t slot_count, Hash hash,
-                    std::vector<uint64_t>& sorted, std::vector<uint32_t>* indices) {
+                    WordArray& sorted,
+                    std::vector<uint32_t, HugePageAllocator<uint32_t>>* indices) {
   const int slot_bits = std::countr_zero(slot_count);
   const int block_bits = std::min(slot_bits, 11);
   const int shift = slot_bits - block_bits;
@@ -84,8 +85,8 @@ size_t FlatWordSet::insert_all(std::span<const uint64_t> words, std::vector<bool
   if ((size_ + words.size()) * 2 > slots_.size()) {
     rehash(std::bit_ceil((size_ + words.size()) * 2));
   }
-  std::vector<uint64_t> sorted;
-  std::vector<uint32_t> indices;
+  WordArray sorted;
+  std::vector<uint32_t, HugePageAllocator<uint32_t>> indices;
   group_by_block(words, slots_.size(), hash, sorted, added ? &indices : nullptr);
   // Copies of one word share a block and keep their order, so the first
   // copy is placed and the others find it.
@@ -117,13 +118,13 @@ void FlatWordSet::reserve(size_t count) {
 }
 
 void FlatWordSet::rehash(size_t slot_count) {
-  std::vector<uint64_t> words;
+  WordArray words;
   words.reserve(size_);
   for (const uint64_t w : slots_) {
     if (w != 0) words.push_back(w);
   }
   slots_.assign(slot_count, 0);
-  std::vector<uint64_t> sorted;
+  WordArray sorted;
   group_by_block(words, slot_count, hash, sorted, nullptr);
   words = {};
   // The words are distinct: each takes the first free slot from its own.

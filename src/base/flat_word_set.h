@@ -9,7 +9,12 @@
 #include <span>
 #include <vector>
 
+#include "base/huge_pages.h"
+
 namespace vt {
+
+// Arrays of words in huge pages where they are large (see huge_pages.h).
+using WordArray = std::vector<uint64_t, HugePageAllocator<uint64_t>>;
 
 class FlatWordSet {
  public:
@@ -37,7 +42,9 @@ class FlatWordSet {
   static uint64_t hash(uint64_t word);
   void rehash(size_t slot_count);
 
-  std::vector<uint64_t> slots_;  // 0 for a free slot; a power of two in size, at most half full
+  // 0 for a free slot; a power of two in size, at most half full. In huge
+  // pages: filling fresh ordinary pages costs more than placing the words.
+  WordArray slots_;
   size_t size_ = 0;
 };
 

@@ -1,7 +1,7 @@
 #include "dispatch/numeros_restringidos.h"
 
 #include <algorithm>
-#include <charconv>
+#include <bit>
 #include <cmath>
 
 #include "base/parallel.h"
@@ -108,21 +108,76 @@ NumerosRestringidos::Clave clave_de_limpio(std::string_view limpio, std::string&
   return {0, clave};
 }
 
-// The digits of `texto` (trimmed) when it is one phone number as
-// telefono_inequivoco reads it, with at most kPackedPhoneMax characters
-// kept: digits, the usual separators and a "+" only in front. False for
-// anything else, which telefono_inequivoco then decides.
-bool cifras_de_un_numero(std::string_view texto, char* limpio, size_t& largo) {
-  largo = 0;
-  for (const char c : texto) {
-    if (es_cifra(c) || (c == '+' && largo == 0)) {
-      if (largo == kPackedPhoneMax) return false;
-      limpio[largo++] = c;
-    } else if (c != ' ' && c != '-' && c != '.' && c != '(' && c != ')' && c != '\t') {
-      return false;
-    }
+// The key (clave_de_limpio) of the packed text `texto` worked out on the
+// word, for texts of digits with at most a "+" in front; 0 for the others.
+uint64_t clave_de_empaquetado(uint64_t texto) {
+  constexpr uint64_t kMas = 0xB;                 // "+" packed
+  constexpr uint64_t kMas57 = 0xB68ULL << 40;    // "+57" before ten characters
+  constexpr uint64_t kDiez = (uint64_t{1} << 40) - 1;  // the last ten characters
+  auto con_mas = [](uint64_t palabra) {
+    // Whether a character is "+": a nibble of the word XOR 0xB...B is 0.
+    const uint64_t y = palabra ^ 0xBBBBBBBBBBBBBBBBULL;
+    return ((y - 0x1111111111111111ULL) & ~y & 0x8888888888888888ULL) != 0;
+  };
+  const int largo = (67 - std::countl_zero(texto)) / 4;
+  const uint64_t primero = texto >> (4 * (largo - 1));
+  // A text with a "+" in front is its own chat with ten digits or more
+  // after it, and its own key with fewer.
+  if (primero == kMas) return texto;
+  if (con_mas(texto)) return 0;
+  if (largo < 10) return texto;  // too short for a chat
+  if (largo == 10 && primero == 4) return kMas57 | texto;  // "3..." gets "+57"
+  if ((texto >> (4 * (largo - 2))) == 0x68) {                 // "57..." gets "+"
+    return largo < static_cast<int>(kPackedPhoneMax) ? kMas << (4 * largo) | texto : 0;
   }
-  return largo != 0;
+  if ((texto >> 36 & 0xF) == 4) return kMas57 | (texto & kDiez);  // the last ten, "3..."
+  return texto;
+}
+
+// The packed cleaned text (pack_phone) of `texto` (trimmed) when it is one
+// phone number as telefono_inequivoco reads it and packs: digits, the usual
+// separators and a "+" only in front. 0 for anything else, which
+// telefono_inequivoco then decides.
+uint64_t numero_empaquetado(std::string_view texto) {
+  uint64_t palabra = 0;
+  size_t largo = 0;
+  for (const char c : texto) {
+    uint64_t cuarteto;
+    if (es_cifra(c)) {
+      cuarteto = static_cast<uint64_t>(c - '0') + 1;
+    } else if (c == '+' && largo == 0) {
+      cuarteto = 0xB;
+    } else if (c == ' ' || c == '-' || c == '.' || c == '(' || c == ')' || c == '\t') {
+      continue;
+    } else {
+      return 0;
+    }
+    if (largo++ == kPackedPhoneMax) return 0;
+    palabra = palabra << 4 | cuarteto;
+  }
+  return palabra;
+}
+
+// The packed digits of `numero` when they pack; 0 when they do not.
+uint64_t entero_empaquetado(uint64_t numero) {
+  uint64_t palabra = 0;
+  int desplazamiento = 0;
+  do {
+    if (desplazamiento == 64) return 0;
+    palabra |= (numero % 10 + 1) << desplazamiento;
+    desplazamiento += 4;
+    numero /= 10;
+  } while (numero != 0);
+  return palabra;
+}
+
+// Whether a packed text of digits with at most a "+" in front reaches a chat
+// (chat_de_telefono_limpio): ten digits after the "+", or ten digits or more
+// beginning with 57 or whose last ten begin with 3.
+bool empaquetado_llega_a_un_chat(uint64_t texto) {
+  const int largo = (67 - std::countl_zero(texto)) / 4;
+  if (texto >> (4 * (largo - 1)) == 0xB) return largo - 1 >= 10;
+  return largo >= 10 && ((texto >> (4 * (largo - 2))) == 0x68 || (texto >> 36 & 0xF) == 4);
 }
 
 // How far ahead the filters start loading a row's phone.
@@ -162,30 +217,24 @@ std::optional<std::string> telefono_inequivoco(const CellRef& celda) {
 }
 
 bool agregar_telefono_inequivoco(const CellRef& celda, PackedPhoneList& lista) {
-  char limpio[kPackedPhoneMax];
-  size_t largo = 0;
-  bool de_cifras = false;
+  uint64_t palabra = 0;
   if (celda.type == CellType::kNumber) {
-    // The digits of a whole number that packs, as its text gives them.
+    // The digits of a whole number, as its text gives them.
     const double numero = celda.number;
     if (numero >= 0 && numero < 1e16 && numero == std::floor(numero)) {
-      const auto [fin, error] =
-          std::to_chars(limpio, limpio + sizeof limpio, static_cast<uint64_t>(numero));
-      de_cifras = error == std::errc();
-      largo = static_cast<size_t>(fin - limpio);
+      palabra = entero_empaquetado(static_cast<uint64_t>(numero));
     }
   } else if (celda.type == CellType::kText) {
-    de_cifras = cifras_de_un_numero(trim(celda.text), limpio, largo);
+    palabra = numero_empaquetado(trim(celda.text));
   }
-  if (!de_cifras) {
+  if (palabra == 0) {
     std::optional<std::string> telefono = telefono_inequivoco(celda);
     if (!telefono) return false;
     lista.push_back(*telefono);
     return true;
   }
-  char chat[kPackedPhoneMax + 3];
-  if (chat_de_limpio(std::string_view(limpio, largo), chat) == 0) return false;
-  lista.push_packed(pack_phone(std::string_view(limpio, largo)));
+  if (!empaquetado_llega_a_un_chat(palabra)) return false;
+  lista.push_packed(palabra);
   return true;
 }
 
@@ -228,7 +277,7 @@ size_t NumerosRestringidos::insert_all(const PackedPhoneList& limpios) {
   // by side for long lists.
   size_t nuevos = 0;
   auto agregar_textos = [&] {
-    std::vector<uint64_t> solo_empaquetados;
+    WordArray solo_empaquetados;
     std::span<const uint64_t> palabras = limpios.words();
     if (!limpios.all_packed()) {
       for (size_t i = 0; i < limpios.size(); ++i) {
@@ -260,12 +309,16 @@ size_t NumerosRestringidos::insert_all(const PackedPhoneList& limpios) {
 }
 
 void NumerosRestringidos::agregar_claves(const PackedPhoneList& limpios) {
-  std::vector<uint64_t> empaquetadas;
+  WordArray empaquetadas;
   empaquetadas.reserve(limpios.size());
   std::string buffer;
   char texto[kPackedPhoneMax];
   for (size_t i = 0; i < limpios.size(); ++i) {
     const uint64_t palabra = limpios.packed(i);
+    if (const uint64_t clave = palabra != 0 ? clave_de_empaquetado(palabra) : 0) {
+      empaquetadas.push_back(clave);
+      continue;
+    }
     const std::string_view limpio = palabra != 0
                                         ? std::string_view(texto, unpack_phone(palabra, texto))
                                         : std::string_view(limpios.apart(i));

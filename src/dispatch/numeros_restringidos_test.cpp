@@ -142,25 +142,31 @@ TEST(NumerosRestringidos, MatchesByTheChatOfEveryShapeOfText) {
     telefonos.push_back(texto_al_azar());
   }
   std::set<std::string> claves;
-  NumerosRestringidos lista;
   for (const std::string& e : entradas) {
-    lista.insert(e);
     if (!e.empty()) claves.insert(clave(e));
   }
-  for (const std::string& t : entradas) {
-    ASSERT_EQ(lista.restringido(t), !t.empty()) << t;
-  }
-  size_t restringidos = 0;
-  for (const std::string& t : telefonos) {
-    const bool esperado = !t.empty() && claves.count(clave(t)) > 0;
-    ASSERT_EQ(lista.restringido(t), esperado) << t;
-    restringidos += esperado ? 1 : 0;
-  }
-  EXPECT_GT(restringidos, 100u);  // some phones of other entries' chats
+  // One by one and all at once.
+  NumerosRestringidos uno_a_uno;
+  for (const std::string& e : entradas) uno_a_uno.insert(e);
+  const std::vector<std::string_view> vistas(entradas.begin(), entradas.end());
+  NumerosRestringidos de_una_vez;
+  de_una_vez.insert_all(vistas);
   std::set<std::string> textos(entradas.begin(), entradas.end());
   textos.erase("");
-  EXPECT_EQ(std::set<std::string>(lista.begin(), lista.end()), textos);
-  EXPECT_EQ(lista.size(), textos.size());
+  for (const NumerosRestringidos* lista : {&uno_a_uno, &de_una_vez}) {
+    for (const std::string& t : entradas) {
+      ASSERT_EQ(lista->restringido(t), !t.empty()) << t;
+    }
+    size_t restringidos = 0;
+    for (const std::string& t : telefonos) {
+      const bool esperado = !t.empty() && claves.count(clave(t)) > 0;
+      ASSERT_EQ(lista->restringido(t), esperado) << t;
+      restringidos += esperado ? 1 : 0;
+    }
+    EXPECT_GT(restringidos, 100u);  // some phones of other entries' chats
+    EXPECT_EQ(std::set<std::string>(lista->begin(), lista->end()), textos);
+    EXPECT_EQ(lista->size(), textos.size());
+  }
 }
 
 TEST(NumerosRestringidos, RowFilterMatchesTheTextFilter) {
@@ -208,14 +214,15 @@ TEST(NumerosRestringidos, ListCellsReadAsTelefonoInequivocoReadsThem) {
         "++573001234567", "57+3001234567", "3001234567+", "\t300.123.4567\t", "3.00123E+09",
         "3E9", "300 123 4567 ext 1", "300123456", "0000003001234567", "00000003001234567",
         "+5730012345678901", "+57300123456789012", "573001234567", "12345", "+", "", "   ",
-        "\xC2\xA0" "3001234567", "3001234567\n", "tel 3001234567"}) {
+        "\xC2\xA0" "3001234567", "3001234567\n", "tel 3001234567", "5712345678", "571234567",
+        "+300123456", "+3001234567", "+12 345 678 901"}) {
     CellRef c;
     c.type = CellType::kText;
     c.text = texto;
     celdas.push_back(c);
   }
   for (const double numero :
-       {3001234567.0, 573001234567.0, 3.5, 0.0, -0.0, -3001234567.0, 9999993001234567.0, 1e16,
+       {3001234567.0, 573001234567.0, 5712345678.0, 3.5, 0.0, -0.0, -3001234567.0, 9999993001234567.0, 1e16,
         1e16 + 3001234567.0 * 8, 1.2e17 + 3001234567.0, 300123456.0,
         std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
     CellRef c;

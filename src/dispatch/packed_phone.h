@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/flat_word_set.h"
+
 namespace vt {
 
 // The longest text that packs.
@@ -88,7 +90,7 @@ class PackedPhoneList {
   static constexpr uint64_t kApart = uint64_t{0xF} << 60;
   static bool is_apart(uint64_t word) { return (word & kApart) == kApart; }
 
-  std::vector<uint64_t> words_;
+  WordArray words_;
   std::vector<std::string> apart_;
 };
 
