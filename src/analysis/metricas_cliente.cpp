@@ -5,8 +5,8 @@
 namespace vt {
 namespace {
 
-DateTime fecha(const CompraFechada& c) {
-  return DateTime::from_seconds(c.seconds);
+DateTime fecha(int64_t seconds) {
+  return DateTime::from_seconds(seconds);
 }
 
 Consistencia consistencia(size_t gaps, double desviacion) {
@@ -24,7 +24,7 @@ struct Huecos {
   double media = 0, desviacion = 0;
 };
 
-Huecos huecos_positivos(std::span<const CompraFechada> compras) {
+Huecos huecos_positivos(std::span<const int64_t> compras) {
   Huecos h;
   int64_t sum = 0;
   for (size_t i = 1; i < compras.size(); ++i) {
@@ -50,7 +50,7 @@ Huecos huecos_positivos(std::span<const CompraFechada> compras) {
 
 }  // namespace
 
-void calcular_metricas(std::span<const CompraFechada> compras, DateTime hoy, Cliente& c) {
+void calcular_metricas(std::span<const int64_t> compras, DateTime hoy, Cliente& c) {
   const int64_t n = static_cast<int64_t>(compras.size());
   const DateTime primera = fecha(compras.front());
   const DateTime ultima = fecha(compras.back());
@@ -75,7 +75,7 @@ void calcular_metricas(std::span<const CompraFechada> compras, DateTime hoy, Cli
   c.EsNuevo = c.AntiguedadDias <= 90;
   c.Compras90Dias = 0;
   c.Compras180Dias = 0;
-  for (const CompraFechada& p : compras) {
+  for (const int64_t p : compras) {
     const int64_t age = whole_days(fecha(p), hoy);
     c.Compras90Dias += age <= 90;
     c.Compras180Dias += age <= 180;

@@ -209,11 +209,13 @@ class PurchaseTableBuilder::Cleaner {
 
  private:
   // At most this many full batches wait for the thread; the reader waits
-  // when it runs that far ahead.
-  static constexpr size_t kQueued = 4;
+  // when it runs that far ahead, until half of them are cleaned.
+  static constexpr size_t kQueued = 16;
+  static constexpr size_t kResumeAt = kQueued / 2;
   // An idle thread is woken once this many batches wait, not for each one:
-  // waking a thread is not free.
-  static constexpr size_t kWakeAt = 2;
+  // waking a thread is not free (on virtual machines least of all), and
+  // each side waits for the other's wake-ups.
+  static constexpr size_t kWakeAt = 8;
 
   // Cleans the batch into the table and groups its rows by phone. The
   // phones' slots in the index are scattered over many megabytes: rows go in
@@ -312,7 +314,9 @@ class PurchaseTableBuilder::Cleaner {
 
   void hand_over() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return queued_.size() < kQueued || failure_; });
+    if (queued_.size() >= kQueued) {
+      changed_.wait(lock, [&] { return queued_.size() <= kResumeAt || failure_; });
+    }
     if (failure_) std::rethrow_exception(failure_);
     queued_.push_back(std::move(filling_));
     const bool wake = queued_.size() == kWakeAt;
@@ -351,7 +355,8 @@ class PurchaseTableBuilder::Cleaner {
       lock.lock();
       busy_ = false;
       spare_.push_back(std::move(batch));
-      changed_.notify_all();
+      // The reader waits for room (see hand_over) or, finishing, for the end.
+      if (queued_.size() == kResumeAt || finishing_) changed_.notify_all();
     }
   }
 

@@ -60,7 +60,11 @@ std::optional<int64_t> PurchaseTable::date_seconds(size_t row, size_t column) co
 }
 
 void PurchaseTable::prefetch_text(size_t row, size_t column) const {
-  const Word w = word(row * headings_.size() + column);
+  prefetch_text(stored_cell(row, column));
+}
+
+void PurchaseTable::prefetch_text(StoredCell cell) const {
+  const Word w = cell.word_;
   if (kind_of(w) == kText || kind_of(w) == kSharedText) __builtin_prefetch(text_of(w).data());
 }
 

@@ -64,6 +64,26 @@ class PurchaseTable {
   // same cell a head start. Does nothing for cells that are not text.
   void prefetch_text(size_t row, size_t column) const;
 
+  // A cell as this table stores it (one word), for reading it back later
+  // with cell_of() without going back to the cell: where cells are read in
+  // one order and used in another, the words can be gathered in table order.
+  // Valid while the table lives and the cell is not set again.
+  class StoredCell {
+   public:
+    StoredCell() = default;
+
+   private:
+    friend class PurchaseTable;
+    explicit StoredCell(uint64_t word) : word_(word) {}
+    uint64_t word_ = 0;
+  };
+  StoredCell stored_cell(size_t row, size_t column) const {
+    return StoredCell(word(row * headings_.size() + column));
+  }
+  CellRef cell_of(StoredCell cell) const { return decode(cell.word_); }
+  // As prefetch_text, for a cell already read.
+  void prefetch_text(StoredCell cell) const;
+
   // A text as this table stores it, for giving further cells that very text
   // without copying it or reading the cell it came from again.
   class StoredText {

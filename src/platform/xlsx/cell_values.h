@@ -24,7 +24,7 @@ inline constexpr const char* kCellTooLong = "texto de celda de más de 32.767 ca
 
 // The column (0-based) of a reference like "AB12". No value when it is not
 // a reference; kMaxColumns or more when its column lies beyond XFD.
-inline std::optional<uint32_t> parse_column(std::string_view reference) {
+[[gnu::always_inline]] inline std::optional<uint32_t> parse_column(std::string_view reference) {
   size_t letters = 0;
   uint32_t column = 0;
   while (letters < reference.size() && reference[letters] >= 'A' && reference[letters] <= 'Z') {
@@ -41,7 +41,7 @@ inline std::optional<uint32_t> parse_column(std::string_view reference) {
 }
 
 // A positive whole number written in decimal digits (row numbers, indexes).
-inline std::optional<uint64_t> parse_index(std::string_view text) {
+[[gnu::always_inline]] inline std::optional<uint64_t> parse_index(std::string_view text) {
   if (text.size() == 1 && text[0] >= '0' && text[0] <= '9') {
     return static_cast<uint64_t>(text[0] - '0');
   }

@@ -35,11 +35,17 @@ Result<InflatePipeline::Chunk> InflatePipeline::next() {
 
 void InflatePipeline::release(const Chunk& chunk) {
   if (chunk.buffer < 0) return;
+  bool wake = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     free_.push_back(chunk.buffer);
+    wake = free_.size() == refill_at();
   }
-  changed_.notify_all();
+  if (wake) changed_.notify_all();
+}
+
+size_t InflatePipeline::refill_at() const {
+  return std::max<size_t>(1, buffers_.size() / 2);
 }
 
 int InflatePipeline::take_free_buffer() {
@@ -57,7 +63,9 @@ int InflatePipeline::take_free_buffer() {
     buffers_.push_back(Buffer{std::unique_ptr<char[]>(new char[kHeadroom + capacity]), capacity});
     return static_cast<int>(buffers_.size() - 1);
   }
-  changed_.wait(lock, [this] { return cancelled_ || !free_.empty(); });
+  // Woken once half the pool is free, not for every buffer given back: the
+  // scanner then waits less for the wake-ups, and this thread sleeps less often.
+  changed_.wait(lock, [this] { return cancelled_ || free_.size() >= refill_at(); });
   if (cancelled_) return -1;
   largest = std::max_element(free_.begin(), free_.end(), [this](int a, int b) {
     return buffers_[static_cast<size_t>(a)].capacity < buffers_[static_cast<size_t>(b)].capacity;

@@ -62,6 +62,8 @@ class InflatePipeline {
   void run();
   bool push(Item item);
   int take_free_buffer();
+  // How many free buffers wake the inflating thread when it waits for one.
+  size_t refill_at() const;
 
   ZipArchive& archive_;
   std::vector<uint64_t> parts_;

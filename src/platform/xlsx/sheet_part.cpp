@@ -53,16 +53,31 @@ const char* markup_after(const char* q, const char* end, ByteMarks& marks) {
 FastScan SheetHandler::scan_fast(const char* p, const char* end, int depth) {
   const char* q = tag_named(p, end, "row");
   if (q == nullptr) return {};
-  fast_attrs_.clear();
   bool self_closing = false;
   ByteMarks marks(p, end);
-  q = read_attrs(q, end, marks, fast_attrs_, self_closing);
+  // Only the row's number matters; a row that writes it twice is left to the scanner.
+  std::string_view number_written;
+  bool numbered = false;
+  q = fast_read::each_attr(q, end, marks, self_closing,
+                           [&](std::string_view name, std::string_view value) {
+                             if (name.size() != 1 || name[0] != 'r') return true;
+                             if (numbered) return false;
+                             numbered = true;
+                             number_written = value;
+                             return true;
+                           });
   if (q == nullptr || self_closing) return {};
   const uint64_t row_number_before = row_number_;
   path_[depth + 1] = kRow;
-  if (!begin_row(fast_attrs_)) return {nullptr, p};
+  uint64_t number = row_number_ + 1;
+  if ((numbered && !read_row_number(number_written, number)) || !start_row(number)) {
+    return {nullptr, p};
+  }
   for (q = skip_blanks(q, end); !starts(q, end, "</row>"); q = skip_blanks(q, end)) {
-    const FastScan cell = take_fast_cell(q, end, marks, depth + 2);
+    FastScan cell = take_usual_cell(q, end, marks);
+    if (cell.next == nullptr && cell.fail_at == nullptr) {
+      cell = take_fast_cell(q, end, marks, depth + 2);
+    }
     if (cell.fail_at != nullptr) return cell;
     if (cell.next == nullptr) {
       row_number_ = row_number_before;
@@ -72,6 +87,101 @@ FastScan SheetHandler::scan_fast(const char* p, const char* end, int depth) {
   }
   if (!end_row()) return {nullptr, q};
   return {q + 6, nullptr};
+}
+
+// Takes the cell at q if it has the shape nearly every cell has: a value or
+// nothing (no formula, no inline string, no blanks between its tags), and r,
+// s and t each written once at most. Makes the calls take_fast_cell would,
+// without gathering the attributes first; leaves anything else (nothing
+// called) to take_fast_cell.
+FastScan SheetHandler::take_usual_cell(const char* q, const char* end, ByteMarks& marks) {
+  const char* p = tag_named(q, end, "c");
+  if (p == nullptr) return {};
+  std::string_view reference, style_written, type_written;
+  enum : uint8_t { kReference = 1, kStyle = 2, kType = 4 };
+  uint8_t seen = 0;
+  bool style_first = false;  // the style is read (and may fail) before the reference
+  bool self_closing = false;
+  p = fast_read::each_attr(p, end, marks, self_closing,
+                           [&](std::string_view name, std::string_view value) {
+                             if (name.size() != 1) return true;
+                             uint8_t bit = 0;
+                             switch (name[0]) {
+                               case 'r':
+                                 bit = kReference;
+                                 reference = value;
+                                 break;
+                               case 's':
+                                 bit = kStyle;
+                                 style_written = value;
+                                 style_first = (seen & kReference) == 0;
+                                 break;
+                               case 't':
+                                 bit = kType;
+                                 type_written = value;
+                                 break;
+                               default:
+                                 return true;
+                             }
+                             if (seen & bit) return false;
+                             seen |= bit;
+                             return true;
+                           });
+  if (p == nullptr) return {};
+  const char* value_at = nullptr;
+  const char* value_end = nullptr;
+  const char* end_tag = nullptr;  // </c>
+  const char* next = p;
+  if (!self_closing) {
+    if (starts(p, end, "<v>")) {
+      value_at = p + 3;
+      value_end = plain_text(value_at, end, marks);
+      if (value_end == nullptr || !starts(value_end, end, "</v></c>")) return {};
+      end_tag = value_end + 4;
+    } else if (starts(p, end, "</c>")) {
+      end_tag = p;
+    } else {
+      return {};
+    }
+    next = end_tag + 4;
+  }
+
+  // What begin_cell does, in the order it reads the attributes.
+  uint32_t column = next_column_;
+  uint64_t style = 0;
+  if ((seen & kStyle) && style_first && !read_style(style_written, style)) return {nullptr, q};
+  if ((seen & kReference) && !read_reference(reference, column)) return {nullptr, q};
+  if ((seen & kStyle) && !style_first && !read_style(style_written, style)) return {nullptr, q};
+  ValueType type = ValueType::kNumber;
+  if (seen & kType) {
+    type = type_written.size() == 1 && type_written[0] == 's' ? ValueType::kSharedString
+                                                              : value_type(type_written);
+  }
+  if (!start_cell(column, type, style)) return {nullptr, q};
+  if (value_at == nullptr) {
+    if (!end_cell()) return {nullptr, self_closing ? q : end_tag};
+    return {next, nullptr};
+  }
+  const std::string_view value(value_at, static_cast<size_t>(value_end - value_at));
+  if (!keep_) return {next, nullptr};
+  if (value.size() > kMaxRawCellBytes) {
+    fail(kCellTooLong);
+    return {nullptr, value_at};
+  }
+  // A shared text's index, as nearly all are written (no blanks, in range).
+  if (type_ == ValueType::kSharedString) {
+    const std::optional<uint64_t> index = parse_index(value);
+    if (index && *index < strings_.size()) {
+      capture_ = nullptr;
+      strings_.prefetch(*index);
+      CellRef& cell = slot();
+      cell.type = CellType::kText;
+      texts_[column_] = {TextSource::kShared, *index, 0};
+      return {next, nullptr};
+    }
+  }
+  if (!end_cell(value)) return {nullptr, end_tag};
+  return {next, nullptr};
 }
 
 // Takes the cell at q, at `depth`, with the calls the scanner would make for
@@ -278,11 +388,19 @@ void SheetHandler::read_dimension(std::span<const XmlAttr> attrs) {
 bool SheetHandler::begin_row(std::span<const XmlAttr> attrs) {
   uint64_t number = row_number_ + 1;
   for (const XmlAttr& attr : attrs) {
-    if (attr.name != "r") continue;
-    std::optional<uint64_t> written = parse_index(attr.value);
-    if (!written || *written == 0) return fail("número de fila no válido: " + quoted(attr.value));
-    if (*written > row_number_) number = *written;
+    if (attr.name == "r" && !read_row_number(attr.value, number)) return false;
   }
+  return start_row(number);
+}
+
+bool SheetHandler::read_row_number(std::string_view value, uint64_t& number) {
+  std::optional<uint64_t> written = parse_index(value);
+  if (!written || *written == 0) return fail("número de fila no válido: " + quoted(value));
+  if (*written > row_number_) number = *written;
+  return true;
+}
+
+bool SheetHandler::start_row(uint64_t number) {
   if (number > kMaxRows) return fail("fila fuera de rango (más allá de 1.048.576)");
   row_number_ = number;
   next_column_ = 0;
@@ -330,48 +448,56 @@ bool SheetHandler::deliver_pending() {
 
 bool SheetHandler::begin_cell(std::span<const XmlAttr> attrs) {
   uint32_t column = next_column_;
-  type_ = ValueType::kNumber;
-  style_ = 0;
+  ValueType type = ValueType::kNumber;
+  uint64_t style = 0;
   for (const XmlAttr& attr : attrs) {
     if (attr.name.size() != 1) continue;
     switch (attr.name[0]) {
-      case 'r': {
-        std::optional<uint32_t> written = parse_column(attr.value);
-        if (!written) return fail("referencia de celda no válida: " + quoted(attr.value));
-        column = *written;
+      case 'r':
+        if (!read_reference(attr.value, column)) return false;
         break;
-      }
-      case 't': {
-        const std::string_view t = attr.value;
-        type_ = t == "n"           ? ValueType::kNumber
-                : t == "s"         ? ValueType::kSharedString
-                : t == "inlineStr" ? ValueType::kInlineString
-                : t == "b"         ? ValueType::kBoolean
-                : t == "e"         ? ValueType::kError
-                : t == "d"         ? ValueType::kIsoDate
-                                   : ValueType::kFormulaString;  // "str", and unknown as text
+      case 't':
+        type = value_type(attr.value);
         break;
-      }
-      case 's': {
-        std::optional<uint64_t> written = parse_index(attr.value);
-        if (!written) return fail("índice de estilo no válido: " + quoted(attr.value));
-        style_ = *written;
+      case 's':
+        if (!read_style(attr.value, style)) return false;
         break;
-      }
       default:
         break;
     }
   }
-  if (column >= kMaxColumns) return fail("columna fuera de rango (más allá de XFD)");
-  if (!styles_.valid(style_)) {
-    if (!mend_) return fail("índice de estilo fuera de rango (" + std::to_string(style_) + ")");
-    style_ = 0;
+  return start_cell(column, type, style);
+}
+
+bool SheetHandler::bad_reference(std::string_view value) {
+  return fail("referencia de celda no válida: " + quoted(value));
+}
+
+bool SheetHandler::bad_style(std::string_view value) {
+  return fail("índice de estilo no válido: " + quoted(value));
+}
+
+SheetHandler::ValueType SheetHandler::value_type(std::string_view t) {
+  if (t.size() == 1) {
+    switch (t[0]) {
+      case 's': return ValueType::kSharedString;
+      case 'n': return ValueType::kNumber;
+      case 'b': return ValueType::kBoolean;
+      case 'e': return ValueType::kError;
+      case 'd': return ValueType::kIsoDate;
+      default: break;
+    }
   }
-  column_ = column;
-  next_column_ = column + 1;
-  keep_ = column < column_limit_;
-  has_inline_ = false;
-  value_.clear();
+  // "str", and unknown types as text
+  return t == "inlineStr" ? ValueType::kInlineString : ValueType::kFormulaString;
+}
+
+bool SheetHandler::unusual_cell_start(uint32_t column, uint64_t& style) {
+  if (column >= kMaxColumns) return fail("columna fuera de rango (más allá de XFD)");
+  if (!styles_.valid(style)) {
+    if (!mend_) return fail("índice de estilo fuera de rango (" + std::to_string(style) + ")");
+    style = 0;
+  }
   return true;
 }
 
@@ -473,7 +599,7 @@ bool SheetHandler::store_empty() {
   return true;
 }
 
-CellRef& SheetHandler::slot() {
+CellRef& SheetHandler::grow_slot() {
   // The row's cells live in vectors kept from row to row; the columns up to
   // this one that the row has not used yet are emptied first.
   if (column_ >= cells_.size()) {

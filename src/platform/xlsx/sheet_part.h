@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "base/cell.h"
+#include "platform/xlsx/cell_values.h"
 #include "platform/sheet_rows.h"
 #include "platform/xlsx/shared_strings.h"
 #include "platform/xlsx/styles.h"
@@ -79,14 +81,52 @@ class SheetHandler {
     size_t length = 0;  // arena texts only
   };
 
+  FastScan take_usual_cell(const char* q, const char* end, fast_read::ByteMarks& marks);
   FastScan take_fast_cell(const char* q, const char* end, fast_read::ByteMarks& marks, int depth);
 
   Kind classify(std::string_view local_name, int depth) const;
   void read_dimension(std::span<const XmlAttr> attrs);
   bool begin_row(std::span<const XmlAttr> attrs);
+  // Reads a row's r attribute into `number` (kept when not above the rows before).
+  bool read_row_number(std::string_view value, uint64_t& number);
+  // What begin_row does once the row's number is known.
+  bool start_row(uint64_t number);
   bool end_row();
   bool deliver_pending();
   bool begin_cell(std::span<const XmlAttr> attrs);
+  // A cell's r and s attributes; false (the reason given) when not readable.
+  bool read_reference(std::string_view value, uint32_t& column) {
+    const std::optional<uint32_t> written = parse_column(value);
+    if (!written) [[unlikely]] return bad_reference(value);
+    column = *written;
+    return true;
+  }
+  bool read_style(std::string_view value, uint64_t& style) {
+    const std::optional<uint64_t> written = parse_index(value);
+    if (!written) [[unlikely]] return bad_style(value);
+    style = *written;
+    return true;
+  }
+  bool bad_reference(std::string_view value);
+  bool bad_style(std::string_view value);
+  static ValueType value_type(std::string_view t);
+  // What begin_cell does once the cell's attributes are read.
+  bool start_cell(uint32_t column, ValueType type, uint64_t style) {
+    if (column >= kMaxColumns || !styles_.valid(style)) [[unlikely]] {
+      if (!unusual_cell_start(column, style)) return false;
+    }
+    type_ = type;
+    style_ = style;
+    column_ = column;
+    next_column_ = column + 1;
+    keep_ = column < column_limit_;
+    has_inline_ = false;
+    value_.clear();
+    return true;
+  }
+  // A column beyond XFD or a style out of range: false (the reason given),
+  // or the style mended.
+  bool unusual_cell_start(uint32_t column, uint64_t& style);
   bool end_cell() { return end_cell(value_); }
   // Ends the cell whose value element held `raw` (as written, references
   // decoded).
@@ -94,7 +134,17 @@ class SheetHandler {
   bool store_text_from_arena(size_t from);
   bool store_value_text(std::string_view raw);
   bool store_empty();
-  CellRef& slot();
+  // The cell of column_ in the row, emptied; the usual case (the column
+  // after the last one used, room kept from earlier rows) inline.
+  CellRef& slot() {
+    if (column_ == row_width_ && column_ < cells_.size()) {
+      ++row_width_;
+      texts_[column_] = PendingText{};
+      return cells_[column_] = CellRef{};
+    }
+    return grow_slot();
+  }
+  CellRef& grow_slot();
   bool fail(std::string reason);
 
   const SharedStrings& strings_;

@@ -38,7 +38,7 @@ std::string random_cell(std::mt19937& rng, int row, int& column, bool broken) {
   const std::string ref = std::string(1, static_cast<char>('A' + column)) + std::to_string(row);
   column += 1 + (rng() % 5 == 0);
   const std::string r = rng() % 6 == 0 ? "" : " r=\"" + ref + "\"";
-  switch (broken ? 100 + rng() % 7 : rng() % 19) {
+  switch (broken ? 100 + rng() % 12 : rng() % 26) {
     case 0: return "<c" + r + " t=\"s\"><v>" + std::to_string(rng() % 4) + "</v></c>";
     case 1: return "<c" + r + "><v>" + std::to_string(rng() % 100000) + "</v></c>";
     case 2: return "<c" + r + " s=\"1\"><v>45387.604166666664</v></c>";
@@ -58,12 +58,24 @@ std::string random_cell(std::mt19937& rng, int row, int& column, bool broken) {
     case 16: return "<c" + r + "><f t=\"shared\" ref=\"B2:B9\" si=\"0\"/><v>3</v></c>";
     case 17: return "<c" + r + "><f>SUM(A1:A2)</f></c>";
     case 18: return "<c" + r + "><f><!-- n --></f><v>1</v></c>";
+    case 19: return "<c t=\"s\"" + r + " s=\"1\"><v>3</v></c>";  // type, then reference
+    case 20: return "<c" + r + "  x=\"1\"   t=\"s\" cm=\"1\" ><v>1</v></c>";
+    case 21: return "<c" + r + " t=\"n\" t=\"s\"><v>0</v></c>";  // written twice: the last holds
+    case 22: return "<c" + r + " t=\"s\"><v></v></c>";
+    case 23: return "<c" + r + " s=\"1\" s=\"0\"><v>45000</v></c>";
+    case 24: return "<c" + r + " t=\"s\"/>";
+    case 25: return "<c" + r + " t=\"s\"><v>2</v></c>";  // an empty shared text
     case 100: return "<c" + r + " t=\"s\"><v>9</v></c>";  // shared index out of range
     case 101: return "<c r=\"1A\"><v>1</v></c>";           // not a reference
     case 102: return "<c" + r + " s=\"7\"><v>1</v></c>";   // style out of range
     case 103: return "<c" + r + "><v>uno</v></c>";         // not a number
     case 104: return "<c" + r + "><f>A1</v></c>";          // tags that do not match
     case 105: return "<c" + r + "><f>1</f><v>x</v></c>";   // a formula's value not a number
+    case 106: return "<c s=\"x\" r=\"1A\"><v>1</v></c>";   // both bad: the style read first
+    case 107: return "<c r=\"1A\" s=\"x\"><v>1</v></c>";   // both bad: the reference read first
+    case 108: return "<c r=\"XFE" + std::to_string(row) + "\"><v>1</v></c>";  // beyond XFD
+    case 109: return "<c" + r + " s=\"1\" s=\"7\"><v>1</v></c>";  // the later style out of range
+    case 110: return "<c" + r + " s=\"x\" s=\"1\"><v>1</v></c>";  // the earlier style not one
     default: return "<c" + r + " t=\"b\"><v>2</v></c>";    // not a boolean
   }
 }
@@ -76,6 +88,7 @@ std::string random_sheet(std::mt19937& rng, bool broken) {
   for (int row = 1; row <= rows; ++row) {
     if (row > 1 && rng() % 9 == 0) continue;  // a gap
     std::string attrs = rng() % 7 == 0 ? "" : " r=\"" + std::to_string(row) + "\"";
+    if (rng() % 17 == 0) attrs += " r=\"" + std::to_string(row) + "\"";  // written twice
     if (rng() % 3 == 0) attrs += " spans=\"1:9\" x14ac:dyDescent=\"0.25\"";
     if (rng() % 11 == 0) {
       xml += "<row" + attrs + "/>";

@@ -98,9 +98,11 @@ inline const char* tag_named(const char* q, const char* end, std::string_view na
 }
 
 // The attributes after a tag name at q, up to and past '>' or "/>": name="value"
-// pairs, each after one or more spaces. Appends them to `attrs`.
-inline const char* read_attrs(const char* q, const char* end, ByteMarks& marks,
-                              std::vector<XmlAttr>& attrs, bool& self_closing) {
+// pairs, each after one or more spaces. Each goes to `take(name, value)` as it
+// is read; a false from it leaves the tag unread (null).
+template <class Take>
+inline const char* each_attr(const char* q, const char* end, ByteMarks& marks, bool& self_closing,
+                             Take&& take) {
   for (;;) {
     if (q == end) return nullptr;
     if (*q == '>') {
@@ -117,18 +119,35 @@ inline const char* read_attrs(const char* q, const char* end, ByteMarks& marks,
     if (q == end) return nullptr;
     if (*q == '>' || *q == '/') continue;
     const char* name = q;
-    while (q < end && !scanner_detail::name_end(*q)) ++q;
-    if (q == name || q == end || *q != '=') return nullptr;
+    // Most names in a sheet are one letter (r, s, t): no loop for them.
+    if (end - q > 1 && q[1] == '=' && !scanner_detail::name_end(q[0])) {
+      ++q;
+    } else {
+      while (q < end && !scanner_detail::name_end(*q)) ++q;
+      if (q == name || q == end || *q != '=') return nullptr;
+    }
     if (++q == end || *q != '"') return nullptr;
     const char* value = ++q;
     const char* close = marks.value_end(value);
     if (close == end || *close != '"') return nullptr;
-    // Filled in place rather than copied in (which stalls on the copy).
-    XmlAttr& attr = attrs.emplace_back();
-    attr.name = std::string_view(name, static_cast<size_t>(q - 2 - name));
-    attr.value = std::string_view(value, static_cast<size_t>(close - value));
+    if (!take(std::string_view(name, static_cast<size_t>(q - 2 - name)),
+              std::string_view(value, static_cast<size_t>(close - value)))) {
+      return nullptr;
+    }
     q = close + 1;
   }
+}
+
+// As each_attr, appending the attributes to `attrs`.
+inline const char* read_attrs(const char* q, const char* end, ByteMarks& marks,
+                              std::vector<XmlAttr>& attrs, bool& self_closing) {
+  return each_attr(q, end, marks, self_closing, [&](std::string_view name, std::string_view value) {
+    // Filled in place rather than copied in (which stalls on the copy).
+    XmlAttr& attr = attrs.emplace_back();
+    attr.name = name;
+    attr.value = value;
+    return true;
+  });
 }
 
 // Past the blanks at q: text between elements that nobody reads, which the
