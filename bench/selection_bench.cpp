@@ -18,7 +18,9 @@
 //   phones  - filtrar_numeros_restringidos on the selection's phone texts
 //             (the same filter over a list of texts; not a target);
 //   build   - the list's numbers into an empty set all at once
-//             (insert_all), what a load does once its sheet has been read;
+//             (insert_all), what a load does once its sheet has been read
+//             (the numbers packed as the reading leaves them);
+//   texts   - the same from the numbers' texts (not a target);
 //   one by one - the same numbers inserted one at a time (not a target);
 //   both    - filtrar_filas_lista_y_registro: the list and the
 //             do-not-contact register in one pass, as a send filters, with
@@ -108,14 +110,21 @@ int run(size_t customers, size_t restricted) {
       bench::time_it([&] { por_texto = filtrar_numeros_restringidos(telefonos, lista); });
   bench::print_timing("phones", phones, std::to_string(por_texto.second) + " dropped");
 
-  const std::vector<std::string_view> numeros(lista.begin(), lista.end());
+  const PackedPhoneList leidos = lista.textos();
   size_t built = 0;
   const bench::Timing build = bench::time_it([&] {
     NumerosRestringidos set;
-    set.insert_all(numeros);
+    set.insert_all(leidos);
     built = set.size();
   });
   bench::print_timing("build", build, std::to_string(built) + " numbers");
+  const std::vector<std::string> textos(lista.begin(), lista.end());
+  const std::vector<std::string_view> numeros(textos.begin(), textos.end());
+  const bench::Timing from_texts = bench::time_it([&] {
+    NumerosRestringidos set;
+    set.insert_all(numeros);
+  });
+  bench::print_timing("texts", from_texts, "");
   const bench::Timing one_by_one = bench::time_it([&] {
     NumerosRestringidos set;
     for (std::string_view n : numeros) set.insert(n);

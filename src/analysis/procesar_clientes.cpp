@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <memory>
@@ -57,10 +58,6 @@ std::string_view phone_text(const CellRef& cell, std::string& scratch) {
   return scratch;
 }
 
-bool antes(const CompraFechada& a, const CompraFechada& b) {
-  return a.seconds != b.seconds ? a.seconds < b.seconds : a.row < b.row;
-}
-
 // The purchases that count (compra_cuenta), grouped by exact phone text, as
 // an index of the table's rows: the one the cleaning left with the table when
 // it fits, else made here.
@@ -99,32 +96,28 @@ std::shared_ptr<const PhoneIndex> index_by_phone(const PurchaseTable& compras,
 // left out), which keeps byte order; the group below it, and the integers
 // put in order by a radix sort, a few passes over memory in order where
 // comparing keys mispredicts a branch at every step. Returns the groups in
-// that order; empty when the keys do not fit (the caller sorts them by
-// comparing).
-struct PhoneKeys {
-  std::vector<uint64_t> hi, lo;
-  std::vector<uint32_t> len;
+// that order in `order`; false when the keys do not fit (the caller sorts
+// them by comparing). `packed` and `spare` are room for as many words as
+// there are keys.
+uint32_t key_byte(const PhoneKey& key, int place) {
+  const uint64_t half = place < 8 ? key.hi : key.lo;
+  return static_cast<uint32_t>(half >> (56 - 8 * (place % 8))) & 0xff;
+}
 
-  uint32_t byte(size_t i, int place) const {
-    const uint64_t half = place < 8 ? hi[i] : lo[i];
-    return static_cast<uint32_t>(half >> (56 - 8 * (place % 8))) & 0xff;
-  }
-};
-
-std::vector<uint32_t> rank_packed(const PhoneKeys& keys) {
-  const size_t n = keys.len.size();
+bool rank_packed(std::span<const PhoneKey> keys, std::span<uint64_t> packed,
+                 std::span<uint64_t> spare, std::span<uint32_t> order) {
+  const size_t n = keys.size();
   constexpr int kPlaces = 16;
   std::array<uint32_t, kPlaces> least, most;
   least.fill(UINT32_MAX);
   most.fill(0);
   uint32_t shortest = UINT32_MAX;
-  for (size_t i = 0; i < n; ++i) {
-    const uint32_t len = keys.len[i];
-    if (len > 16) return {};
-    shortest = std::min(shortest, len);
-    for (int p = 0; p < static_cast<int>(len); ++p) {
-      least[p] = std::min(least[p], keys.byte(i, p));
-      most[p] = std::max(most[p], keys.byte(i, p));
+  for (const PhoneKey& key : keys) {
+    if (key.len > 16) return false;
+    shortest = std::min(shortest, key.len);
+    for (int p = 0; p < static_cast<int>(key.len); ++p) {
+      least[p] = std::min(least[p], key_byte(key, p));
+      most[p] = std::max(most[p], key_byte(key, p));
     }
   }
   // The base of each place, and what a byte there is counted from.
@@ -139,16 +132,16 @@ std::vector<uint32_t> rank_packed(const PhoneKeys& keys) {
   const uint64_t limit = uint64_t{1} << (64 - group_bits);
   uint64_t codes = 1;  // how many codes the places that differ make
   for (int p = 0; p < kPlaces; ++p) {
-    if (base[p] > 1 && codes > limit / base[p]) return {};
+    if (base[p] > 1 && codes > limit / base[p]) return false;
     codes *= base[p];
   }
-  std::vector<uint64_t> packed(n), spare(n);
   for (size_t i = 0; i < n; ++i) {
     uint64_t code = 0;
     for (int p = 0; p < kPlaces; ++p) {
       if (base[p] == 1) continue;
-      const uint64_t digit =
-          p < static_cast<int>(keys.len[i]) ? static_cast<uint64_t>(keys.byte(i, p) - from[p]) : 0;
+      const uint64_t digit = p < static_cast<int>(keys[i].len)
+                                 ? static_cast<uint64_t>(key_byte(keys[i], p) - from[p])
+                                 : 0;
       code = code * base[p] + digit;
     }
     packed[i] = code << group_bits | i;
@@ -166,143 +159,244 @@ std::vector<uint32_t> rank_packed(const PhoneKeys& keys) {
     for (const uint64_t x : packed) ++count[((x >> shift) & mask) + 1];
     for (size_t d = 1; d < count.size(); ++d) count[d] += count[d - 1];
     for (const uint64_t x : packed) spare[count[(x >> shift) & mask]++] = x;
-    packed.swap(spare);
+    std::swap(packed, spare);
   }
-  spare = {};
-  std::vector<uint32_t> order(n);
   const uint64_t group_mask = (uint64_t{1} << group_bits) - 1;
   for (size_t k = 0; k < n; ++k) order[k] = static_cast<uint32_t>(packed[k] & group_mask);
-  return order;
+  return true;
 }
 
-// The customers: customer k is the k-th phone in byte order, its purchases in
-// table order. Buckets are laid out in that order, so that building the
-// records walks them front to back.
+// What the records need of each phone group: how many purchases count, and
+// the earliest of them (by date, then by row).
+struct GroupFacts {
+  int64_t earliest;    // its seconds; once the phones are in order, where its bucket begins
+  uint32_t row;        // its row
+  uint32_t purchases;  // then, while bucketing, where the group's next one goes
+};
+
+// The cells a record takes its texts from: the phone, and the names of its
+// earliest purchase.
+struct RecordCells {
+  PurchaseTable::StoredCell telefono, nombre, apellido, correo;
+};
+
+// The customers: customer k is the k-th phone in byte order, with a bucket of
+// its own that holds the cells of its texts, then its purchases' dates.
+// Buckets are laid out in that order, so that building the records walks
+// them front to back (and gives their memory back as it goes); what goes
+// into them is gathered in table order, in passes over the rows.
 class Grouping {
  public:
   // Groups the rows by phone; size() tells how many customers there are.
   Grouping(const PurchaseTable& compras, const Columnas& cols)
       : compras_(compras), cols_(cols), index_(index_by_phone(compras, cols)) {}
 
-  // Sorts the phones and lays out the buckets; before anything below.
-  void arrange() {
-    if (size_ == 0) return;
-    RowNumbers next = sort_phones();
-    bucket(next);
+  // Takes the memory that arranging the purchases needs, then counts the
+  // purchases of each phone and sorts the phones (the two are independent
+  // of each other: they may run at once), then lays out the buckets. All
+  // four, in this order, before anything below.
+  void prepare();
+  void count() {
+    if (size_ > 0) count_purchases();
+  }
+  void sort() {
+    if (size_ > 0) sort_phones();
+    keys_ = grupos::ZeroedArray<PhoneKey>(0);
+    packed_ = grupos::ZeroedArray<uint64_t>(0);
+  }
+  void lay_out() {
+    if (size_ > 0) bucket();
+    facts_ = grupos::ZeroedArray<GroupFacts>(0);
+    order_ = {};
     index_.reset();
   }
 
   size_t size() const { return size_; }
-  std::span<CompraFechada> purchases(size_t k) {
-    return {&bucketed_[start_[k]], start_[k + 1] - start_[k]};
+  // The dates (seconds) of customer k's purchases, in table order, into `out`.
+  void purchases(size_t k, std::vector<int64_t>& out) const {
+    const uint32_t* p = &bucketed_[start_[k] + kCellWords];
+    const uint32_t* const end = &bucketed_[start_[k + 1]];
+    out.clear();
+    for (; p < end; p += date_words_) {
+      const uint64_t offset = date_words_ == 1 ? p[0] : (uint64_t{p[1]} << 32 | p[0]);
+      out.push_back(static_cast<int64_t>(static_cast<uint64_t>(least_) + offset));
+    }
   }
-  CompactText phone(size_t k) const { return texto(compras_.cell(first_rows_[k], cols_.telefono)); }
+  RecordCells cells(size_t k) const {
+    auto cell = [&](size_t i) {
+      const uint32_t* const w = &bucketed_[start_[k] + 2 * i];
+      return std::bit_cast<PurchaseTable::StoredCell>(uint64_t{w[1]} << 32 | w[0]);
+    };
+    return {cell(0), cell(1), cell(2), cell(3)};
+  }
   // The purchases of customers [from, to) are no longer needed: their
   // memory is given back (whole huge pages only).
   void release_purchases(size_t from, size_t to) { bucketed_.release(start_[from], start_[to]); }
-  uint32_t first_row(size_t k) const { return first_rows_[k]; }
 
  private:
-  RowNumbers sort_phones();
-  void bucket(RowNumbers& next);
+  int64_t seconds(uint32_t row) const {
+    // A cleaned table holds its dates as date-times; others may hold text.
+    const std::optional<int64_t> date = compras_.date_seconds(row, cols_.fecha);
+    return date ? *date : leer_fecha_celda(compras_.cell(row, cols_.fecha))->seconds();
+  }
+  void count_purchases();
+  void sort_phones();
+  void bucket();
 
+  // A bucket is of 32-bit words: the record's cells first (two words each),
+  // then the purchases' dates, as seconds from the earliest of all (one word
+  // each, or two where the dates span more than 136 years).
+  static constexpr uint32_t kCellWords = 8;
   const PurchaseTable& compras_;
   const Columnas cols_;
   std::shared_ptr<const PhoneIndex> index_;  // until arranged
   const size_t size_ = index_->phones.size();
-  RowNumbers start_{0};    // first purchase of each customer in `bucketed_`
-  RowNumbers first_rows_;  // the first row that showed each customer's phone
-  grupos::ZeroedArray<CompraFechada> bucketed_{0};
+  grupos::ZeroedArray<GroupFacts> facts_{0};  // by group, until laid out
+  grupos::ZeroedArray<PhoneKey> keys_{0};     // by group, until sorted
+  grupos::ZeroedArray<uint64_t> packed_{0};   // room for sorting them
+  RowNumbers order_;                          // the group of each customer, until laid out
+  int64_t least_ = 0, most_ = 0;              // the earliest and latest date of all
+  uint32_t date_words_ = 1;
+  RowNumbers start_{0};  // where each customer's bucket begins in `bucketed_`
+  grupos::ZeroedArray<uint32_t> bucketed_{0};
 };
 
-// Sorts the distinct phones, then lays out the customers' buckets in that
-// order (start_, first_rows_). Returns, by group, where its bucket begins.
-RowNumbers Grouping::sort_phones() {
-  const std::vector<uint32_t>& first_rows = index_->phones.first_rows();
-  PhoneKeys keys;
-  keys.hi.reserve(size_), keys.lo.reserve(size_), keys.len.reserve(size_);
-  // Each phone's text lies where its first row put it, all over the table:
-  // load the cell well ahead, and its text once the cell has arrived.
-  constexpr size_t kFar = 16, kNear = 8;
-  std::string scratch;
-  for (uint32_t g = 0; g < size_; ++g) {
-    if (g + kFar < size_) compras_.prefetch(first_rows[g + kFar], cols_.telefono);
-    if (g + kNear < size_) compras_.prefetch_text(first_rows[g + kNear], cols_.telefono);
-    const std::string_view phone = phone_text(compras_.cell(first_rows[g], cols_.telefono), scratch);
-    const PhoneKey key = PhoneKey::of(phone);
-    keys.hi.push_back(key.hi), keys.lo.push_back(key.lo), keys.len.push_back(key.len);
+// Counts each group's purchases and finds its earliest, in one pass over the
+// rows in table order (the first row of equal dates stays).
+void Grouping::count_purchases() {
+  grupos::ZeroedArray<GroupFacts>& facts = facts_;
+  least_ = INT64_MAX;
+  most_ = INT64_MIN;
+  const auto& group_of = index_->group_of;
+  const uint32_t rows = static_cast<uint32_t>(group_of.size());
+  constexpr uint32_t kAhead = 16;
+  for (uint32_t r = 0; r < rows; ++r) {
+    if (r + kAhead < rows && group_of[r + kAhead] != PhoneIndex::kLeftOut) {
+      __builtin_prefetch(&facts[group_of[r + kAhead]], 1);
+    }
+    const uint32_t g = group_of[r];
+    if (g == PhoneIndex::kLeftOut) continue;
+    const int64_t s = seconds(r);
+    least_ = std::min(least_, s);
+    most_ = std::max(most_, s);
+    GroupFacts& f = facts[g];
+    if (f.purchases == 0 || s < f.earliest) {
+      f.earliest = s;
+      f.row = r;
+    }
+    ++f.purchases;
   }
-  std::vector<uint32_t> sorted = rank_packed(keys);
-  if (sorted.size() != size_) {
-    // Only the key and the group are moved while sorting; the rest is looked
-    // up by group afterwards.
-    struct Sorted {
-      uint64_t hi, lo;
-      uint32_t len, group;
-      PhoneKey key() const { return {hi, lo, len}; }
-    };
-    std::vector<Sorted> by_key(size_);
-    for (uint32_t g = 0; g < size_; ++g) by_key[g] = {keys.hi[g], keys.lo[g], keys.len[g], g};
-    keys = {};
-    auto text = [&](const Sorted& s) {
-      return texto(compras_.cell(first_rows[s.group], cols_.telefono));
-    };
-    std::sort(by_key.begin(), by_key.end(), [&](const Sorted& a, const Sorted& b) {
-      if (a.hi != b.hi) return a.hi < b.hi;
-      if (a.lo != b.lo) return a.lo < b.lo;
-      return grupos::compare_phones(a.key(), b.key(),
-                                    [&] { return text(a).view().compare(text(b).view()); }) < 0;
-    });
-    sorted.resize(size_);
-    for (size_t k = 0; k < size_; ++k) sorted[k] = by_key[k].group;
-  }
-  keys = {};
-  RowNumbers counts(size_);
-  for (const uint32_t g : index_->group_of) {
-    if (g != PhoneIndex::kLeftOut) ++counts[g];
-  }
-  RowNumbers next(sorted.size());
-  start_.resize(sorted.size() + 1);
-  first_rows_.resize(sorted.size());
-  for (size_t k = 0; k < sorted.size(); ++k) {
-    const uint32_t g = sorted[k];
-    next[g] = start_[k];
-    start_[k + 1] = start_[k] + counts[g];
-    first_rows_[k] = first_rows[g];
-  }
-  return next;
 }
 
-void Grouping::bucket(RowNumbers& next) {
-  bucketed_ = grupos::ZeroedArray<CompraFechada>(start_.back());
+// The memory of the steps below, taken (and mapped) before they run: the
+// steps may run beside a thread that maps a lot of memory, and mapping
+// memory while another thread does costs several times what it costs alone.
+void Grouping::prepare() {
+  if (size_ == 0) return;
+  facts_ = grupos::ZeroedArray<GroupFacts>(size_);
+  facts_.prefault(size_);
+  keys_ = grupos::ZeroedArray<PhoneKey>(size_);
+  keys_.prefault(size_);
+  packed_ = grupos::ZeroedArray<uint64_t>(2 * size_);
+  packed_.prefault(2 * size_);
+  order_.resize(size_);
+  // Room for the buckets of every row, their dates in one word each (the
+  // usual case; laying them out takes more room where they need two);
+  // mapped once the buckets' size is known.
+  bucketed_ = grupos::ZeroedArray<uint32_t>(kCellWords * size_ + index_->group_of.size());
+}
+
+// The groups in byte order of their phones, into `order_`.
+void Grouping::sort_phones() {
+  const std::vector<uint32_t>& first_rows = index_->phones.first_rows();
+  // The groups are numbered in order of first appearance: their first rows
+  // come in table order, and so (in a cleaned table) do the texts stored for
+  // them. Still, load the cells a little ahead.
+  constexpr size_t kAhead = 16;
+  std::string scratch;
+  for (uint32_t g = 0; g < size_; ++g) {
+    if (g + kAhead < size_) compras_.prefetch(first_rows[g + kAhead], cols_.telefono);
+    keys_[g] = PhoneKey::of(phone_text(compras_.cell(first_rows[g], cols_.telefono), scratch));
+  }
+  const std::span<const PhoneKey> keys(&keys_[0], size_);
+  if (rank_packed(keys, {&packed_[0], size_}, {&packed_[size_], size_}, order_)) return;
+  // Only the key and the group are moved while sorting; the rest is looked
+  // up by group afterwards.
+  struct Sorted {
+    PhoneKey key;
+    uint32_t group;
+  };
+  std::vector<Sorted> by_key(size_);
+  for (uint32_t g = 0; g < size_; ++g) by_key[g] = {keys[g], g};
+  auto text = [&](const Sorted& s) {
+    return texto(compras_.cell(first_rows[s.group], cols_.telefono));
+  };
+  std::sort(by_key.begin(), by_key.end(), [&](const Sorted& a, const Sorted& b) {
+    return grupos::compare_phones(a.key, b.key,
+                                  [&] { return text(a).view().compare(text(b).view()); }) < 0;
+  });
+  for (size_t k = 0; k < size_; ++k) order_[k] = by_key[k].group;
+}
+
+// Lays out the customers' buckets in byte order of their phones and puts each purchase's date into
+// its customer's bucket, and the cells of the phone and of its earliest purchase's names at the
+// bucket's head, in one pass over the rows.
+void Grouping::bucket() {
+  grupos::ZeroedArray<GroupFacts>& facts = facts_;
+  date_words_ = static_cast<uint64_t>(most_) - static_cast<uint64_t>(least_) <= UINT32_MAX ? 1 : 2;
+  start_.resize(size_ + 1);
+  constexpr size_t kAhead = 16;
+  for (size_t k = 0; k < size_; ++k) {
+    if (k + kAhead < size_) __builtin_prefetch(&facts[order_[k + kAhead]], 1);
+    GroupFacts& f = facts[order_[k]];
+    f.earliest = start_[k];
+    const uint32_t count = f.purchases;
+    f.purchases = start_[k] + kCellWords;
+    start_[k + 1] = start_[k] + kCellWords + count * date_words_;
+  }
+  order_ = {};  // its memory goes before the buckets' is mapped
+  if (date_words_ > 1) bucketed_ = grupos::ZeroedArray<uint32_t>(start_.back());
   // Every element is written, in scattered order: its pages mapped in one go.
   bucketed_.prefault(start_.back());
   const auto& group_of = index_->group_of;
-  // The writes land all over the buckets: start loading the place of a row
-  // a few rows ahead (where its customer's bucket stands now; a write or two
-  // of the same customer in between leaves it on the same cache line, or
-  // the next).
-  constexpr uint32_t kAhead = 16;
+  // The writes land all over the buckets: start loading a row's group a
+  // good way ahead, then where its bucket stands now (a write or two of the
+  // same customer in between leaves it on the same cache line, or the next).
+  constexpr uint32_t kFar = 32, kNear = 16;
   const uint32_t rows = static_cast<uint32_t>(group_of.size());
   for (uint32_t r = 0; r < rows; ++r) {
-    if (r + kAhead < rows && group_of[r + kAhead] != PhoneIndex::kLeftOut) {
-      __builtin_prefetch(&bucketed_[next[group_of[r + kAhead]]], 1);
+    if (r + kFar < rows && group_of[r + kFar] != PhoneIndex::kLeftOut) {
+      __builtin_prefetch(&facts[group_of[r + kFar]]);
     }
-    if (group_of[r] == PhoneIndex::kLeftOut) continue;
-    // A cleaned table holds its dates as date-times; others may hold text.
-    const std::optional<int64_t> date = compras_.date_seconds(r, cols_.fecha);
-    const int64_t seconds =
-        date ? *date : leer_fecha_celda(compras_.cell(r, cols_.fecha))->seconds();
-    bucketed_[next[group_of[r]]++] = {seconds, r};
+    if (r + kNear < rows && group_of[r + kNear] != PhoneIndex::kLeftOut) {
+      __builtin_prefetch(&bucketed_[facts[group_of[r + kNear]].purchases], 1);
+    }
+    const uint32_t g = group_of[r];
+    if (g == PhoneIndex::kLeftOut) continue;
+    GroupFacts& f = facts[g];
+    const uint64_t offset = static_cast<uint64_t>(seconds(r)) - static_cast<uint64_t>(least_);
+    bucketed_[f.purchases] = static_cast<uint32_t>(offset);
+    if (date_words_ == 2) bucketed_[f.purchases + 1] = static_cast<uint32_t>(offset >> 32);
+    f.purchases += date_words_;
+    if (r == f.row) {
+      // Every row of a group holds the same phone text.
+      uint32_t* head = &bucketed_[static_cast<size_t>(f.earliest)];
+      for (const size_t column : {cols_.telefono, cols_.nombre, cols_.apellido, cols_.correo}) {
+        const auto word = std::bit_cast<uint64_t>(compras_.stored_cell(r, column));
+        *head++ = static_cast<uint32_t>(word);
+        *head++ = static_cast<uint32_t>(word >> 32);
+      }
+    }
   }
 }
 
 // `scratch` is room for the full name, kept from one customer to the next.
-void nombres(const PurchaseTable& compras, const Columnas& cols, uint32_t row, Cliente& c,
-             std::string& scratch) {
-  c.Nombre = texto(compras.cell(row, cols.nombre));
-  c.Apellido = texto(compras.cell(row, cols.apellido));
-  c.Correo = texto(compras.cell(row, cols.correo));
+void textos(const PurchaseTable& compras, const RecordCells& cells, Cliente& c,
+            std::string& scratch) {
+  c.Telefono = texto(compras.cell_of(cells.telefono));
+  c.Nombre = texto(compras.cell_of(cells.nombre));
+  c.Apellido = texto(compras.cell_of(cells.apellido));
+  c.Correo = texto(compras.cell_of(cells.correo));
   scratch.assign(c.Nombre.view()).append(" ").append(c.Apellido.view());
   c.NombreCompleto = trim(scratch);
 }
@@ -311,39 +405,28 @@ void nombres(const PurchaseTable& compras, const Columnas& cols, uint32_t row, C
 constexpr size_t kParallelCustomers = 4096;
 
 // Fills records [begin, end) of `rows` from the arranged grouping.
-void llenar_clientes(const PurchaseTable& compras, const Columnas& cols, Grouping& grouping,
-                     DateTime hoy, size_t begin, size_t end, Cliente* rows) {
-  // Buckets come in order, but the rows they name are all over the table, and
-  // their texts elsewhere again: load the cells of a customer's earliest
-  // purchase well ahead, and their texts once those cells have arrived.
-  constexpr size_t kFar = 16, kNear = 8;
-  auto earliest_row = [&](size_t k) {
-    std::span<const CompraFechada> p = grouping.purchases(k);
-    return std::min_element(p.begin(), p.end(), antes)->row;
-  };
+void llenar_clientes(const PurchaseTable& compras, Grouping& grouping, DateTime hoy, size_t begin,
+                     size_t end, Cliente* rows) {
+  // Buckets come in order, but the texts of their cells lie all over the
+  // table and the workbook's texts: start loading them a few customers ahead.
+  constexpr size_t kAhead = 8;
   // The customers done give their purchases' memory back every so often,
   // so that it does not add to the records at their largest.
   constexpr size_t kReleaseEvery = 8192;
   std::string full_name;
+  std::vector<int64_t> purchases;
   for (size_t k = begin; k < end; ++k) {
     if ((k - begin) % kReleaseEvery == kReleaseEvery - 1) grouping.release_purchases(begin, k);
-    if (k + kFar < end) {
-      const uint32_t row = earliest_row(k + kFar);
-      for (size_t col : {cols.nombre, cols.apellido, cols.correo}) compras.prefetch(row, col);
-      compras.prefetch(grouping.first_row(k + kFar), cols.telefono);
+    if (k + kAhead < end) {
+      const RecordCells ahead = grouping.cells(k + kAhead);
+      for (const auto cell : {ahead.telefono, ahead.nombre, ahead.apellido, ahead.correo}) {
+        compras.prefetch_text(cell);
+      }
     }
-    if (k + kNear < end) {
-      const uint32_t row = earliest_row(k + kNear);
-      for (size_t col : {cols.nombre, cols.apellido, cols.correo}) compras.prefetch_text(row, col);
-      compras.prefetch_text(grouping.first_row(k + kNear), cols.telefono);
-    }
-    std::span<CompraFechada> purchases = grouping.purchases(k);
-    // Sorting by (date, row) is a stable sort by date: equal dates keep table
-    // order, and the first purchase gives the names.
-    std::sort(purchases.begin(), purchases.end(), antes);
+    grouping.purchases(k, purchases);
+    std::sort(purchases.begin(), purchases.end());
     Cliente& c = rows[k];
-    c.Telefono = grouping.phone(k);
-    nombres(compras, cols, purchases.front().row, c, full_name);
+    textos(compras, grouping.cells(k), c, full_name);
     calcular_metricas(purchases, hoy, c);
   }
 }
@@ -356,7 +439,9 @@ Result<CustomerTable> procesar_datos_clientes(const PurchaseTable& compras, Date
   Result<Columnas> found = columnas(compras);
   if (!found) return found.error();
   const Columnas cols = *found;
-  if (compras.row_count() >= UINT32_MAX) return make_error("demasiadas compras");
+  // The buckets hold the purchases and a few cells of each customer's, and
+  // are numbered in 32 bits.
+  if (compras.row_count() >= UINT32_MAX / 10) return make_error("demasiadas compras");
 
   Grouping grouping(compras, cols);
   const size_t n = grouping.size();
@@ -368,35 +453,48 @@ Result<CustomerTable> procesar_datos_clientes(const PurchaseTable& compras, Date
   // purchases' buckets do) made loads of a million rows slower, measured
   // through the window, for all that it spared faults.
   out.rows.reserve(n);
-  // Making the records' memory ready takes longer than arranging the
-  // purchases: one thread maps it from the near end, in one go rather than
-  // one page fault after another, and makes the records; the other, once the
-  // purchases are arranged, maps it from the far end (pages already mapped
-  // cost next to nothing the second time).
-  auto map_from_the_end = [&] {
-    constexpr size_t kStep = kHugePageBytes;
+  // Making the records' memory ready (mapping it in one go rather than one
+  // page fault after another) takes about as long as arranging the
+  // purchases, and is done meanwhile: by this thread once it has counted
+  // the purchases while the other sorts the phones, then by the other while
+  // this one lays out the buckets. A huge page at a time, so that the thread
+  // that maps memory of its own meanwhile never waits long for it.
+  const size_t record_bytes = n * sizeof(Cliente);
+  size_t mapped = 0;
+  auto map_records = [&](const std::atomic<bool>* until) {
     char* const base = reinterpret_cast<char*>(out.rows.data());
-    for (size_t end = n * sizeof(Cliente); end > 0;) {
-      const size_t begin = end > kStep ? end - kStep : 0;
-      prefault_pages(base + begin, end - begin);
-      end = begin;
+    while (mapped < record_bytes && !(until && until->load(std::memory_order_relaxed))) {
+      const size_t step = std::min(kHugePageBytes, record_bytes - mapped);
+      prefault_pages(base + mapped, step);
+      mapped += step;
     }
   };
+  grouping.prepare();
   if (split) {
-    run_in_parallel([&] {
-                      prefault_pages(out.rows.data(), n * sizeof(Cliente));
-                      out.rows.resize(n);
-                    },
-                    [&] {
-                      grouping.arrange();
-                      map_from_the_end();
-                    });
+    std::atomic<bool> sorted{false};
+    run_in_parallel(
+        [&] {
+          grouping.sort();
+          sorted = true;
+        },
+        [&] {
+          grouping.count();
+          map_records(&sorted);
+        });
+    run_in_parallel(
+        [&] {
+          map_records(nullptr);
+          out.rows.resize(n);
+        },
+        [&] { grouping.lay_out(); });
   } else {
-    grouping.arrange();
+    grouping.count();
+    grouping.sort();
+    grouping.lay_out();
     out.rows.resize(n);
   }
   auto fill = [&](size_t begin, size_t end) {
-    llenar_clientes(compras, cols, grouping, hoy, begin, end, out.rows.data());
+    llenar_clientes(compras, grouping, hoy, begin, end, out.rows.data());
   };
   if (split) {
     run_in_parallel([&] { fill(n / 2, n); }, [&] { fill(0, n / 2); });

@@ -324,6 +324,33 @@ TEST(ProcesarDatosClientes, ManyCustomersMatchAPlainRecomputation) {
   }
 }
 
+TEST(ProcesarDatosClientes, DatesCenturiesApartKeepEverySecond) {
+  // Dates are bucketed as seconds from the earliest of all, in one 32-bit
+  // word each while they span up to 136 years, in two beyond.
+  const DateTime old = *DateTime::from_civil(1850, 3, 1, 7, 15, 9);
+  const DateTime later = *DateTime::from_civil(2024, 6, 1, 23, 59, 58);
+  for (const DateTime first : {old, *DateTime::from_civil(2001, 1, 2, 3, 4, 5)}) {
+    SCOPED_TRACE(first.seconds());
+    Compras compras;
+    compras.add("301", later, "Luis").add("300", later, "Eva").add("300", first, "Ana");
+    compras.add("301", dias_antes(3, 12), "Raúl");
+    Result<CustomerTable> t = procesar_datos_clientes(compras.table(), kHoy);
+    ASSERT_TRUE(t.ok());
+    ASSERT_EQ(t->size(), 2u);
+    const Cliente& a = t->rows[0];
+    EXPECT_EQ(a.Telefono, "300");
+    EXPECT_EQ(a.Nombre, "Ana");
+    EXPECT_EQ(a.NumCompras, 2);
+    EXPECT_EQ(a.PrimeraCompra, first);
+    EXPECT_EQ(a.UltimaCompra, later);
+    const Cliente& b = t->rows[1];
+    EXPECT_EQ(b.Telefono, "301");
+    EXPECT_EQ(b.Nombre, "Luis");
+    EXPECT_EQ(b.PrimeraCompra, later);
+    EXPECT_EQ(b.UltimaCompra, dias_antes(3, 12));
+  }
+}
+
 TEST(ProcesarDatosClientes, PhoneIndexLeftByTheCleaningGivesTheSameCustomers) {
   // The same rows cleaned while streaming (which leaves an index by phone with
   // the table) and cleaned as a whole table (no index): the same customers.

@@ -361,7 +361,7 @@ class RetentionFidelityApp {
   std::set<std::string> archivos_numeros_restringidos;
   // Each list loaded since the last clear, by its file name (no folder):
   // what "add the loaded lists to the register" adds.
-  std::vector<std::pair<std::string, std::vector<std::string>>> listas_restringidas_cargadas;
+  std::vector<std::pair<std::string, PackedPhoneList>> listas_restringidas_cargadas;
   int pagina_actual = 1;
   int total_paginas = 1;
   const int clientes_por_pagina = 10;

@@ -1,6 +1,7 @@
 #include "dispatch/numeros_restringidos.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "base/parallel.h"
@@ -57,6 +58,128 @@ std::optional<std::string> si_llega_a_un_chat(std::string limpio) {
   return limpio;
 }
 
+// The chat of the cleaned text `limpio` (chat_de_telefono_limpio), written
+// at `chat`, which has room for limpio.size() + 3 characters; its length, 0
+// when the text reaches none. Makes no string.
+size_t chat_de_limpio(std::string_view limpio, char* chat) {
+  const size_t n = limpio.size();
+  if (n == 0) return 0;
+  auto cifras = [](std::string_view texto) {
+    return static_cast<size_t>(std::count_if(texto.begin(), texto.end(), es_cifra));
+  };
+  auto escribir = [chat](std::string_view prefijo, std::string_view resto) {
+    std::copy(prefijo.begin(), prefijo.end(), chat);
+    std::copy(resto.begin(), resto.end(), chat + prefijo.size());
+    return prefijo.size() + resto.size();
+  };
+  // The rules of normalizar_telefono_limpio, each with the test of
+  // validar_formato_numero (ten digits after the "+") on what it makes.
+  constexpr size_t kNacionales = 10;
+  if (n == kNacionales && limpio[0] == '3') {
+    return 2 + cifras(limpio) >= kNacionales ? escribir("+57", limpio) : 0;
+  }
+  if (n >= kNacionales && limpio.starts_with("57")) {
+    return cifras(limpio) >= kNacionales ? escribir("+", limpio) : 0;
+  }
+  if (limpio[0] == '+') return cifras(limpio.substr(1)) >= kNacionales ? escribir("", limpio) : 0;
+  if (n >= kNacionales && limpio[n - kNacionales] == '3') {
+    const std::string_view ultimos = limpio.substr(n - kNacionales);
+    return 2 + cifras(ultimos) >= kNacionales ? escribir("+57", ultimos) : 0;
+  }
+  return 0;
+}
+
+// The key of a cleaned text (NumerosRestringidos::Clave): its chat, or the
+// text itself. A key that does not pack is `limpio` itself or written into
+// `buffer`.
+NumerosRestringidos::Clave clave_de_limpio(std::string_view limpio, std::string& buffer) {
+  char chat[kPackedPhoneMax + 3];
+  std::string_view clave = limpio;
+  if (limpio.size() <= kPackedPhoneMax) {
+    if (const size_t n = chat_de_limpio(limpio, chat)) clave = std::string_view(chat, n);
+  } else if (chat_de_telefono_limpio(limpio, buffer)) {
+    clave = buffer;
+  }
+  if (const uint64_t palabra = pack_phone(clave)) return {palabra, {}};
+  if (clave.data() == chat) {
+    buffer.assign(clave);
+    clave = buffer;
+  }
+  return {0, clave};
+}
+
+// The key (clave_de_limpio) of the packed text `texto` worked out on the
+// word, for texts of digits with at most a "+" in front; 0 for the others.
+uint64_t clave_de_empaquetado(uint64_t texto) {
+  constexpr uint64_t kMas = 0xB;                 // "+" packed
+  constexpr uint64_t kMas57 = 0xB68ULL << 40;    // "+57" before ten characters
+  constexpr uint64_t kDiez = (uint64_t{1} << 40) - 1;  // the last ten characters
+  auto con_mas = [](uint64_t palabra) {
+    // Whether a character is "+": a nibble of the word XOR 0xB...B is 0.
+    const uint64_t y = palabra ^ 0xBBBBBBBBBBBBBBBBULL;
+    return ((y - 0x1111111111111111ULL) & ~y & 0x8888888888888888ULL) != 0;
+  };
+  const int largo = (67 - std::countl_zero(texto)) / 4;
+  const uint64_t primero = texto >> (4 * (largo - 1));
+  // A text with a "+" in front is its own chat with ten digits or more
+  // after it, and its own key with fewer.
+  if (primero == kMas) return texto;
+  if (con_mas(texto)) return 0;
+  if (largo < 10) return texto;  // too short for a chat
+  if (largo == 10 && primero == 4) return kMas57 | texto;  // "3..." gets "+57"
+  if ((texto >> (4 * (largo - 2))) == 0x68) {                 // "57..." gets "+"
+    return largo < static_cast<int>(kPackedPhoneMax) ? kMas << (4 * largo) | texto : 0;
+  }
+  if ((texto >> 36 & 0xF) == 4) return kMas57 | (texto & kDiez);  // the last ten, "3..."
+  return texto;
+}
+
+// The packed cleaned text (pack_phone) of `texto` (trimmed) when it is one
+// phone number as telefono_inequivoco reads it and packs: digits, the usual
+// separators and a "+" only in front. 0 for anything else, which
+// telefono_inequivoco then decides.
+uint64_t numero_empaquetado(std::string_view texto) {
+  uint64_t palabra = 0;
+  size_t largo = 0;
+  for (const char c : texto) {
+    uint64_t cuarteto;
+    if (es_cifra(c)) {
+      cuarteto = static_cast<uint64_t>(c - '0') + 1;
+    } else if (c == '+' && largo == 0) {
+      cuarteto = 0xB;
+    } else if (c == ' ' || c == '-' || c == '.' || c == '(' || c == ')' || c == '\t') {
+      continue;
+    } else {
+      return 0;
+    }
+    if (largo++ == kPackedPhoneMax) return 0;
+    palabra = palabra << 4 | cuarteto;
+  }
+  return palabra;
+}
+
+// The packed digits of `numero` when they pack; 0 when they do not.
+uint64_t entero_empaquetado(uint64_t numero) {
+  uint64_t palabra = 0;
+  int desplazamiento = 0;
+  do {
+    if (desplazamiento == 64) return 0;
+    palabra |= (numero % 10 + 1) << desplazamiento;
+    desplazamiento += 4;
+    numero /= 10;
+  } while (numero != 0);
+  return palabra;
+}
+
+// Whether a packed text of digits with at most a "+" in front reaches a chat
+// (chat_de_telefono_limpio): ten digits after the "+", or ten digits or more
+// beginning with 57 or whose last ten begin with 3.
+bool empaquetado_llega_a_un_chat(uint64_t texto) {
+  const int largo = (67 - std::countl_zero(texto)) / 4;
+  if (texto >> (4 * (largo - 1)) == 0xB) return largo - 1 >= 10;
+  return largo >= 10 && ((texto >> (4 * (largo - 2))) == 0x68 || (texto >> 36 & 0xF) == 4);
+}
+
 // How far ahead the filters start loading a row's phone.
 constexpr size_t kFilasAdelante = 8;
 
@@ -93,66 +216,120 @@ std::optional<std::string> telefono_inequivoco(const CellRef& celda) {
   }
 }
 
+bool agregar_telefono_inequivoco(const CellRef& celda, PackedPhoneList& lista) {
+  uint64_t palabra = 0;
+  if (celda.type == CellType::kNumber) {
+    // The digits of a whole number, as its text gives them.
+    const double numero = celda.number;
+    if (numero >= 0 && numero < 1e16 && numero == std::floor(numero)) {
+      palabra = entero_empaquetado(static_cast<uint64_t>(numero));
+    }
+  } else if (celda.type == CellType::kText) {
+    palabra = numero_empaquetado(trim(celda.text));
+  }
+  if (palabra == 0) {
+    std::optional<std::string> telefono = telefono_inequivoco(celda);
+    if (!telefono) return false;
+    lista.push_back(*telefono);
+    return true;
+  }
+  if (!empaquetado_llega_a_un_chat(palabra)) return false;
+  lista.push_packed(palabra);
+  return true;
+}
+
 NumerosRestringidos::NumerosRestringidos(std::initializer_list<std::string_view> limpios) {
   for (std::string_view limpio : limpios) insert(limpio);
 }
 
 bool NumerosRestringidos::insert(std::string_view limpio) {
-  if (limpio.empty() || !textos_.insert(limpio)) return false;
-  std::string chat;
-  claves_.insert(chat_de_telefono_limpio(limpio, chat) ? std::string_view(chat) : limpio);
+  if (limpio.empty()) return false;
+  if (const uint64_t palabra = pack_phone(limpio)) {
+    if (!empaquetados_.insert(palabra)) return false;
+    textos_.push_packed(palabra);
+  } else {
+    if (!largos_.insert(limpio)) return false;
+    textos_.push_back(limpio);
+  }
+  std::string buffer;
+  const Clave clave = clave_de_limpio(limpio, buffer);
+  if (clave.empaquetada != 0) {
+    claves_.insert(clave.empaquetada);
+  } else {
+    claves_largas_.insert(clave.texto);
+  }
   return true;
 }
 
 size_t NumerosRestringidos::insert_all(std::span<const std::string_view> limpios) {
-  std::vector<std::string_view> sin_vacios;
-  std::span<const std::string_view> textos = limpios;
-  if (std::any_of(limpios.begin(), limpios.end(), [](auto t) { return t.empty(); })) {
-    for (std::string_view limpio : limpios) {
-      if (!limpio.empty()) sin_vacios.push_back(limpio);
-    }
-    textos = sin_vacios;
+  PackedPhoneList lista;
+  lista.reserve(limpios.size());
+  for (std::string_view limpio : limpios) {
+    if (!limpio.empty()) lista.push_back(limpio);
   }
+  return insert_all(lista);
+}
+
+size_t NumerosRestringidos::insert_all(const PackedPhoneList& limpios) {
   // The keys of the texts in their order give the keys in the order their
   // texts are first added (a text's copies and the texts already held add no
-  // key that is not there), so the two sets are filled apart: side by side
-  // for long lists.
+  // key that is not there), so the texts and the keys are added apart: side
+  // by side for long lists.
   size_t nuevos = 0;
-  auto agregar_textos = [&] { nuevos = textos_.insert_all(textos); };
-  auto agregar_claves = [&] {
-    // Each key's length, then the keys laid end to end.
-    std::string claves;
-    std::vector<uint8_t> largo(textos.size());
-    std::string chat;
-    for (size_t i = 0; i < textos.size(); ++i) {
-      const std::string_view clave =
-          chat_de_telefono_limpio(textos[i], chat) ? std::string_view(chat) : textos[i];
-      if (clave.size() > UINT8_MAX) {  // a text this long is no phone: added alone
-        claves_.insert(clave);
-        continue;
+  auto agregar_textos = [&] {
+    WordArray solo_empaquetados;
+    std::span<const uint64_t> palabras = limpios.words();
+    if (!limpios.all_packed()) {
+      for (size_t i = 0; i < limpios.size(); ++i) {
+        if (const uint64_t palabra = limpios.packed(i)) solo_empaquetados.push_back(palabra);
       }
-      claves.append(clave);
-      largo[i] = static_cast<uint8_t>(clave.size());
+      palabras = solo_empaquetados;
     }
-    std::vector<std::string_view> vistas;
-    vistas.reserve(textos.size());
-    size_t desde = 0;
-    for (const uint8_t n : largo) {
-      if (n == 0) continue;
-      vistas.push_back(std::string_view(claves).substr(desde, n));
-      desde += n;
+    std::vector<bool> agregados;
+    nuevos = empaquetados_.insert_all(palabras, &agregados);
+    textos_.reserve(textos_.size() + nuevos);
+    size_t k = 0;
+    for (size_t i = 0; i < limpios.size(); ++i) {
+      if (const uint64_t palabra = limpios.packed(i)) {
+        if (agregados[k++]) textos_.push_packed(palabra);
+      } else if (largos_.insert(limpios.apart(i))) {
+        textos_.push_back(limpios.apart(i));
+        ++nuevos;
+      }
     }
-    largo = {};
-    claves_.insert_all(vistas);
   };
   constexpr size_t kSideBySideFrom = 32768;
-  if (textos.size() >= kSideBySideFrom) {
-    run_in_parallel(agregar_claves, agregar_textos);
+  if (limpios.size() >= kSideBySideFrom) {
+    run_in_parallel([&] { agregar_claves(limpios); }, agregar_textos);
   } else {
     agregar_textos();
-    agregar_claves();
+    agregar_claves(limpios);
   }
   return nuevos;
+}
+
+void NumerosRestringidos::agregar_claves(const PackedPhoneList& limpios) {
+  WordArray empaquetadas;
+  empaquetadas.reserve(limpios.size());
+  std::string buffer;
+  char texto[kPackedPhoneMax];
+  for (size_t i = 0; i < limpios.size(); ++i) {
+    const uint64_t palabra = limpios.packed(i);
+    if (const uint64_t clave = palabra != 0 ? clave_de_empaquetado(palabra) : 0) {
+      empaquetadas.push_back(clave);
+      continue;
+    }
+    const std::string_view limpio = palabra != 0
+                                        ? std::string_view(texto, unpack_phone(palabra, texto))
+                                        : std::string_view(limpios.apart(i));
+    const Clave clave = clave_de_limpio(limpio, buffer);
+    if (clave.empaquetada != 0) {
+      empaquetadas.push_back(clave.empaquetada);
+    } else {
+      claves_largas_.insert(clave.texto);
+    }
+  }
+  claves_.insert_all(empaquetadas);
 }
 
 size_t NumerosRestringidos::agregar(const NumerosRestringidos& otra) {
@@ -160,8 +337,7 @@ size_t NumerosRestringidos::agregar(const NumerosRestringidos& otra) {
     *this = otra;
     return size();
   }
-  const std::vector<std::string_view> textos(otra.begin(), otra.end());
-  return insert_all(textos);
+  return insert_all(otra.textos_);
 }
 
 size_t NumerosRestringidos::agregar(NumerosRestringidos&& otra) {
@@ -172,33 +348,39 @@ size_t NumerosRestringidos::agregar(NumerosRestringidos&& otra) {
 
 void NumerosRestringidos::clear() {
   textos_.clear();
+  empaquetados_.clear();
+  largos_.clear();
   claves_.clear();
+  claves_largas_.clear();
 }
 
 void NumerosRestringidos::reserve(size_t count) {
   textos_.reserve(count);
+  empaquetados_.reserve(count);
   claves_.reserve(count);
 }
 
-bool NumerosRestringidos::restringido(std::string_view telefono, std::string& buffer) const {
-  if (textos_.empty()) return false;
-  return claves_.contains(clave(telefono, buffer));
+bool NumerosRestringidos::contains(std::string_view limpio) const {
+  if (const uint64_t palabra = pack_phone(limpio)) return empaquetados_.contains(palabra);
+  return largos_.contains(limpio);
 }
 
-std::string_view NumerosRestringidos::clave(std::string_view telefono, std::string& buffer) {
-  std::string_view limpio = telefono;
+bool NumerosRestringidos::restringido(std::string_view telefono, std::string& buffer) const {
+  if (empty()) return false;
+  return contiene_clave(clave(telefono, buffer));
+}
+
+NumerosRestringidos::Clave NumerosRestringidos::clave(std::string_view telefono,
+                                                      std::string& buffer) {
+  if (ya_limpio(telefono)) return clave_de_limpio(telefono, buffer);
   std::string limpiado;
-  if (!ya_limpio(telefono)) {
-    limpiar_telefono_en(telefono, limpiado);
-    limpio = limpiado;
+  limpiar_telefono_en(telefono, limpiado);
+  Clave clave = clave_de_limpio(limpiado, buffer);
+  if (clave.empaquetada == 0 && clave.texto.data() == limpiado.data()) {
+    buffer = std::move(limpiado);
+    clave.texto = buffer;
   }
-  // A phone that reaches a chat is restricted exactly when that chat is a
-  // key: an entry with the phone's own text reaches the same chat. One
-  // lookup either way.
-  if (chat_de_telefono_limpio(limpio, buffer)) return buffer;
-  if (limpio.data() == telefono.data()) return telefono;
-  buffer.assign(limpiado);
-  return buffer;
+  return clave;
 }
 
 FiltradoListaYRegistro filtrar_filas_lista_y_registro(const CustomerTable& tabla,
@@ -219,7 +401,8 @@ FiltradoListaYRegistro filtrar_filas_lista_y_registro(const CustomerTable& tabla
     if (i + kFilasAdelante < filas.size()) {
       __builtin_prefetch(&tabla.rows[filas[i + kFilasAdelante]].Telefono);
     }
-    const std::string_view clave = NumerosRestringidos::clave(tabla.rows[fila].Telefono, buffer);
+    const NumerosRestringidos::Clave clave =
+        NumerosRestringidos::clave(tabla.rows[fila].Telefono, buffer);
     if (lista.contiene_clave(clave)) {
       ++out.excluidos_lista;
     } else if (registro.contiene_clave(clave)) {

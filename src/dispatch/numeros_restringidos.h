@@ -15,6 +15,8 @@
 #include "analysis/cliente.h"
 #include "base/cell.h"
 #include "base/flat_string_set.h"
+#include "base/flat_word_set.h"
+#include "dispatch/packed_phone.h"
 
 namespace vt {
 
@@ -26,7 +28,7 @@ namespace vt {
 // checks every recipient against the list.
 class NumerosRestringidos {
  public:
-  using const_iterator = FlatStringSet::const_iterator;
+  using const_iterator = PackedPhoneList::const_iterator;
 
   NumerosRestringidos() = default;
   // From cleaned texts.
@@ -39,6 +41,7 @@ class NumerosRestringidos {
   // how many were new. In time linear in their number however many there
   // are: for lists read from a file.
   size_t insert_all(std::span<const std::string_view> limpios);
+  size_t insert_all(const PackedPhoneList& limpios);
   // Adds every text of `otra`; returns how many were new.
   // The same; `otra` is taken whole when this list is empty.
   size_t agregar(NumerosRestringidos&& otra);
@@ -51,8 +54,9 @@ class NumerosRestringidos {
   bool empty() const { return textos_.empty(); }
   const_iterator begin() const { return textos_.begin(); }
   const_iterator end() const { return textos_.end(); }
+  const PackedPhoneList& textos() const { return textos_; }
   // Whether this exact cleaned text is on the list.
-  bool contains(std::string_view limpio) const { return textos_.contains(limpio); }
+  bool contains(std::string_view limpio) const;
 
   // Whether the phone `telefono` (as stored, cleaned or not) is restricted:
   // its cleaned text is on the list, or its chat is one the list reaches.
@@ -64,20 +68,37 @@ class NumerosRestringidos {
   }
 
   // The key by which a phone is looked up: the chat it reaches, or its
-  // cleaned text when it reaches none. Written into `buffer` unless the
+  // cleaned text when it reaches none; packed (pack_phone) when it packs,
+  // else its text.
+  struct Clave {
+    uint64_t empaquetada = 0;
+    std::string_view texto;  // when `empaquetada` is 0
+  };
+  // The key of `telefono`, its text written into `buffer` unless the
   // phone's own text is the key; valid while both live. For callers that
   // check one phone against several lists: the key is the same for all.
-  static std::string_view clave(std::string_view telefono, std::string& buffer);
+  static Clave clave(std::string_view telefono, std::string& buffer);
   // Whether a key made by clave() is restricted; the same as restringido()
   // of its phone.
-  bool contiene_clave(std::string_view clave) const { return claves_.contains(clave); }
+  bool contiene_clave(const Clave& clave) const {
+    return clave.empaquetada != 0 ? claves_.contains(clave.empaquetada)
+                                  : claves_largas_.contains(clave.texto);
+  }
 
  private:
-  FlatStringSet textos_;
+  // Adds the keys of `limpios` (their texts need not be new: a key already
+  // there stays one).
+  void agregar_claves(const PackedPhoneList& limpios);
+
+  PackedPhoneList textos_;
+  // The texts of textos_ that pack, and those that do not.
+  FlatWordSet empaquetados_;
+  FlatStringSet largos_;
   // One key per text: the chat it reaches, or the text itself when it
   // reaches none. A text without a chat never equals a chat: a cleaned text
   // shaped like one ("+" and ten digits or more) is its own chat.
-  FlatStringSet claves_;
+  FlatWordSet claves_;
+  FlatStringSet claves_largas_;
 };
 
 // The phones of `telefonos` that are not restricted, in order and unchanged,
@@ -124,5 +145,9 @@ std::optional<size_t> columna_telefonos(const std::vector<std::string>& headings
 // letters, a fraction, or digits that reach no chat.
 std::optional<std::string> telefono_inequivoco(const CellRef& celda);
 std::optional<std::string> telefono_inequivoco(std::string_view texto);
+// The same, added to the end of `lista` rather than returned: true when the
+// cell names one chat beyond doubt. Makes no text for the usual entries,
+// for reading long lists.
+bool agregar_telefono_inequivoco(const CellRef& celda, PackedPhoneList& lista);
 
 }  // namespace vt

@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <set>
+
+#include "dispatch/normalizacion_telefono.h"
 
 namespace vt {
 namespace {
@@ -79,6 +85,9 @@ TEST(NumerosRestringidos, AListAddedAtOnceIsTheListAddedOneByOne) {
       case 3: texts.push_back(std::to_string(i)); break;  // no chat
       default: texts.push_back("");
     }
+    // Now and then a text too long to pack: with a chat, and without.
+    if (i % 97 == 0) texts.push_back("0000000" + national);
+    if (i % 101 == 0) texts.push_back("1234567890123456789" + std::to_string(i));
     if (i % 7 == 0) texts.push_back("57" + national);
     if (i % 11 == 0) texts.push_back(texts[static_cast<size_t>(i / 2)]);
   }
@@ -103,6 +112,60 @@ TEST(NumerosRestringidos, AListAddedAtOnceIsTheListAddedOneByOne) {
       ASSERT_EQ(at_once.restringido(std::to_string(i)), one_by_one.restringido(std::to_string(i)));
     }
     EXPECT_FALSE(at_once.restringido("3999999999"));
+  }
+}
+
+// Random cleaned texts (digits and "+" anywhere, some too long to pack)
+// as entries and as phones: a phone is restricted exactly when its chat, or
+// its text where it reaches none, is an entry's.
+TEST(NumerosRestringidos, MatchesByTheChatOfEveryShapeOfText) {
+  std::mt19937 random(7);
+  auto texto_al_azar = [&] {
+    static constexpr std::string_view kPrefijos[] = {"", "3", "57", "+57", "+", "0", "573"};
+    static constexpr std::string_view kCaracteres = "0357+0123456789";
+    std::string t(kPrefijos[random() % std::size(kPrefijos)]);
+    const size_t largo = random() % 19;
+    // Mostly 0, 3, 5 and 7, which the rules look for; a "+" now and then.
+    for (size_t i = 0; i < largo; ++i) {
+      const size_t c = random() % 10 == 0 ? 5 + random() % 10 : random() % 4;
+      t += random() % 25 == 0 ? '+' : kCaracteres[c];
+    }
+    return t;
+  };
+  auto clave = [](const std::string& limpio) {
+    std::string chat;
+    return chat_de_telefono_limpio(limpio, chat) ? chat : limpio;
+  };
+  std::vector<std::string> entradas, telefonos;
+  for (int i = 0; i < 3000; ++i) {
+    entradas.push_back(texto_al_azar());
+    telefonos.push_back(texto_al_azar());
+  }
+  std::set<std::string> claves;
+  for (const std::string& e : entradas) {
+    if (!e.empty()) claves.insert(clave(e));
+  }
+  // One by one and all at once.
+  NumerosRestringidos uno_a_uno;
+  for (const std::string& e : entradas) uno_a_uno.insert(e);
+  const std::vector<std::string_view> vistas(entradas.begin(), entradas.end());
+  NumerosRestringidos de_una_vez;
+  de_una_vez.insert_all(vistas);
+  std::set<std::string> textos(entradas.begin(), entradas.end());
+  textos.erase("");
+  for (const NumerosRestringidos* lista : {&uno_a_uno, &de_una_vez}) {
+    for (const std::string& t : entradas) {
+      ASSERT_EQ(lista->restringido(t), !t.empty()) << t;
+    }
+    size_t restringidos = 0;
+    for (const std::string& t : telefonos) {
+      const bool esperado = !t.empty() && claves.count(clave(t)) > 0;
+      ASSERT_EQ(lista->restringido(t), esperado) << t;
+      restringidos += esperado ? 1 : 0;
+    }
+    EXPECT_GT(restringidos, 100u);  // some phones of other entries' chats
+    EXPECT_EQ(std::set<std::string>(lista->begin(), lista->end()), textos);
+    EXPECT_EQ(lista->size(), textos.size());
   }
 }
 
@@ -139,6 +202,52 @@ TEST(NumerosRestringidos, PhoneColumnByHeadingInSearchOrder) {
   for (const Case& c : cases) {
     EXPECT_EQ(columna_telefonos(c.headings), c.column) << ::testing::PrintToString(c.headings);
   }
+}
+
+// The quick reading of a list's cells gives what telefono_inequivoco gives,
+// at the edges of what it reads itself (numbers that pack, texts of digits,
+// separators and a "+" in front) and beyond them.
+TEST(NumerosRestringidos, ListCellsReadAsTelefonoInequivocoReadsThem) {
+  std::vector<CellRef> celdas;
+  for (const char* texto :
+       {"3001234567", " +57 300-123-4567 ", "(+57) 300 123 4567", "+ 57 300 123 4567",
+        "++573001234567", "57+3001234567", "3001234567+", "\t300.123.4567\t", "3.00123E+09",
+        "3E9", "300 123 4567 ext 1", "300123456", "0000003001234567", "00000003001234567",
+        "+5730012345678901", "+57300123456789012", "573001234567", "12345", "+", "", "   ",
+        "\xC2\xA0" "3001234567", "3001234567\n", "tel 3001234567", "5712345678", "571234567",
+        "+300123456", "+3001234567", "+12 345 678 901"}) {
+    CellRef c;
+    c.type = CellType::kText;
+    c.text = texto;
+    celdas.push_back(c);
+  }
+  for (const double numero :
+       {3001234567.0, 573001234567.0, 5712345678.0, 3.5, 0.0, -0.0, -3001234567.0, 9999993001234567.0, 1e16,
+        1e16 + 3001234567.0 * 8, 1.2e17 + 3001234567.0, 300123456.0,
+        std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    CellRef c;
+    c.type = CellType::kNumber;
+    c.number = numero;
+    celdas.push_back(c);
+  }
+  CellRef verdadero;
+  verdadero.type = CellType::kBoolean;
+  verdadero.number = 1;
+  celdas.push_back(verdadero);
+  celdas.push_back(CellRef{});
+  PackedPhoneList lista;
+  std::vector<std::string> esperados;
+  size_t leidas = 0;
+  for (const CellRef& c : celdas) {
+    const std::optional<std::string> esperado = telefono_inequivoco(c);
+    EXPECT_EQ(agregar_telefono_inequivoco(c, lista), esperado.has_value())
+        << c.text << " " << c.number;
+    if (esperado) esperados.push_back(*esperado);
+    leidas += esperado ? 1 : 0;
+  }
+  EXPECT_EQ(std::vector<std::string>(lista.begin(), lista.end()), esperados);
+  EXPECT_GT(leidas, 10u);
+  EXPECT_FALSE(lista.all_packed());  // the longest texts are kept apart
 }
 
 }  // namespace

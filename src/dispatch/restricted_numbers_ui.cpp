@@ -57,11 +57,10 @@ void RetentionFidelityApp::cargar_numeros_restringidos() {
     // A second list adds to the first: an opt-out list stays in force when
     // a send record is loaded beside it.
     const size_t del_archivo = file->numeros.size();
-    // The loaded lists keep only their texts; the list itself moves into
-    // the restricted numbers when it is the first (a list of a million
-    // numbers with its keys is a hundred megabytes: copied, it costs more
-    // than a tenth of its load).
-    std::vector<std::string> textos(file->numeros.begin(), file->numeros.end());
+    // The loaded lists keep only their texts (packed: eight megabytes for
+    // a million numbers); the list itself moves into the restricted numbers
+    // when it is the first (with its keys it is five times that).
+    PackedPhoneList textos = file->numeros.textos();
     const size_t nuevos = numeros_restringidos.agregar(std::move(file->numeros));
     const std::string archivo = std::filesystem::path(path).filename().string();
     listas_restringidas_cargadas.emplace_back(archivo, std::move(textos));

@@ -52,15 +52,18 @@ CellRef PurchaseTable::cell(size_t row, size_t column) const {
   return decode(word(row * headings_.size() + column));
 }
 
-std::optional<int64_t> PurchaseTable::date_seconds(size_t row, size_t column) const {
-  const Word w = word(row * headings_.size() + column);
-  if (kind_of(w) == kDate) return static_cast<int64_t>((w & kPayloadMask) << 3) >> 3;
+std::optional<int64_t> PurchaseTable::other_date_seconds(Word w) const {
+  static_assert(kInlineDateKind == kDate && kKindShift == 61);
   if (kind_of(w) == kWideDate) return static_cast<int64_t>(wide_[w & kPayloadMask]);
   return std::nullopt;
 }
 
 void PurchaseTable::prefetch_text(size_t row, size_t column) const {
-  const Word w = word(row * headings_.size() + column);
+  prefetch_text(stored_cell(row, column));
+}
+
+void PurchaseTable::prefetch_text(StoredCell cell) const {
+  const Word w = cell.word_;
   if (kind_of(w) == kText || kind_of(w) == kSharedText) __builtin_prefetch(text_of(w).data());
 }
 

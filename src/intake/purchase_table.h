@@ -51,7 +51,12 @@ class PurchaseTable {
 
   // The seconds of cell (row, column) when it holds a date-time; nothing for
   // any other kind. Cheaper than cell() where only dates matter.
-  std::optional<int64_t> date_seconds(size_t row, size_t column) const;
+  std::optional<int64_t> date_seconds(size_t row, size_t column) const {
+    const Word w = word(row * headings_.size() + column);
+    // Seconds kept in the word itself (the usual dates), sign-extended.
+    if (w >> 61 == kInlineDateKind) return static_cast<int64_t>(w << 3) >> 3;
+    return other_date_seconds(w);
+  }
 
   // A hint that cell (row, column) will be read soon: starts loading it into
   // the cache. Does nothing else; any row and column in range.
@@ -64,6 +69,26 @@ class PurchaseTable {
   // loading its first bytes. Reads the cell itself, so give `prefetch` for the
   // same cell a head start. Does nothing for cells that are not text.
   void prefetch_text(size_t row, size_t column) const;
+
+  // A cell as this table stores it (one word), for reading it back later
+  // with cell_of() without going back to the cell: where cells are read in
+  // one order and used in another, the words can be gathered in table order.
+  // Valid while the table lives and the cell is not set again.
+  class StoredCell {
+   public:
+    StoredCell() = default;
+
+   private:
+    friend class PurchaseTable;
+    explicit StoredCell(uint64_t word) : word_(word) {}
+    uint64_t word_ = 0;
+  };
+  StoredCell stored_cell(size_t row, size_t column) const {
+    return StoredCell(word(row * headings_.size() + column));
+  }
+  CellRef cell_of(StoredCell cell) const { return decode(cell.word_); }
+  // As prefetch_text, for a cell already read.
+  void prefetch_text(StoredCell cell) const;
 
   // A text as this table stores it, for giving further cells that very text
   // without copying it or reading the cell it came from again.
@@ -158,6 +183,8 @@ class PurchaseTable {
   Word store_text(std::string_view text);
   Word store_copy(std::string_view text);
   std::string_view text_of(Word w) const;
+  static constexpr uint64_t kInlineDateKind = 3;  // the kind of a date-time in its word
+  std::optional<int64_t> other_date_seconds(Word w) const;
   CellRef decode(Word w) const;
 
   std::vector<std::string> headings_;

@@ -44,6 +44,16 @@ TEST(PurchaseTable, KeepsEveryKindOfCell) {
   for (size_t c = 1; c < 5; ++c) EXPECT_EQ(t.cell(1, c).type, CellType::kEmpty);
   EXPECT_EQ(t.date_seconds(0, 2), when.seconds());
   for (size_t c : {0, 1, 3, 4}) EXPECT_FALSE(t.date_seconds(0, c)) << c;
+  // A stored cell reads back as the cell it was taken from.
+  for (size_t r = 0; r < t.row_count(); ++r) {
+    for (size_t c = 0; c < t.column_count(); ++c) {
+      const CellRef a = t.cell(r, c), b = t.cell_of(t.stored_cell(r, c));
+      EXPECT_EQ(a.type, b.type);
+      EXPECT_EQ(a.text, b.text);
+      EXPECT_EQ(a.number, b.number);
+      EXPECT_EQ(a.date_time, b.date_time);
+    }
+  }
 }
 
 TEST(PurchaseTable, TextsStayPutAcrossChunksAndBlocks) {

@@ -74,34 +74,22 @@ Result<RestrictedNumbersFile> read_restricted_numbers(const std::string& path) {
     column = columna_telefonos(headings);
     return column.has_value();  // without a phone column no row matters
   };
-  // The cleaned phones are laid end to end as they come and join the list
-  // all at once, which keeps a list of a million numbers as quick per number
-  // as a short one.
-  std::string cleaned;
-  std::vector<size_t> ends;
+  // The cleaned phones are kept packed as they come and join the list all
+  // at once, which keeps a list of a million numbers as quick per number as
+  // a short one, in a fraction of the memory of their texts.
+  PackedPhoneList phones;
   callbacks.on_row = [&](std::span<const CellRef> cells) {
     ++row;
     const CellRef& cell = cells[*column];
-    if (std::optional<std::string> phone = telefono_inequivoco(cell)) {
-      if (!phone->empty()) {
-        cleaned.append(*phone);
-        ends.push_back(cleaned.size());
-      }
-    } else if (!limpiar_telefono(cell).empty() ||
-               (cell.type == CellType::kText && !trim(cell.text).empty())) {
+    if (!agregar_telefono_inequivoco(cell, phones) &&
+        (!limpiar_telefono(cell).empty() ||
+         (cell.type == CellType::kText && !trim(cell.text).empty()))) {
       file.no_entendidos.push_back("fila " + std::to_string(row) + ": " + entrada_mostrada(cell));
     }
   };
   Status read = read_first_sheet(path, callbacks);
   if (!read.ok()) return read.error();
-  std::vector<std::string_view> numbers;
-  numbers.reserve(ends.size());
-  size_t from = 0;
-  for (const size_t to : ends) {
-    numbers.push_back(std::string_view(cleaned).substr(from, to - from));
-    from = to;
-  }
-  file.numeros.insert_all(numbers);
+  file.numeros.insert_all(phones);
   file.has_phone_column = column.has_value();
   return file;
 }
