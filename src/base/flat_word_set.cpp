@@ -85,27 +85,49 @@ size_t FlatWordSet::insert_all(std::span<const uint64_t> words, std::vector<bool
   if ((size_ + words.size()) * 2 > slots_.size()) {
     rehash(std::bit_ceil((size_ + words.size()) * 2));
   }
+  // Into an empty set every word's first copy is added: the marks come from
+  // the few words met again, without each word's place riding along.
+  const bool was_empty = size_ == 0;
+  const bool by_place = added != nullptr && !was_empty;
   WordArray sorted;
   std::vector<uint32_t, HugePageAllocator<uint32_t>> indices;
-  group_by_block(words, slots_.size(), hash, sorted, added ? &indices : nullptr);
+  group_by_block(words, slots_.size(), hash, sorted, by_place ? &indices : nullptr);
   // Copies of one word share a block and keep their order, so the first
   // copy is placed and the others find it.
   const size_t mask = slots_.size() - 1;
   size_t count = 0;
+  WordArray met_again;
   for (size_t k = 0; k < sorted.size(); ++k) {
     const uint64_t word = sorted[k];
     for (size_t at = hash(word) & mask;; at = (at + 1) & mask) {
-      if (slots_[at] == word) break;
+      if (slots_[at] == word) {
+        if (added != nullptr && was_empty) met_again.push_back(word);
+        break;
+      }
       if (slots_[at] == 0) {
         slots_[at] = word;
         ++count;
-        if (added) (*added)[indices[k]] = true;
+        if (by_place) (*added)[indices[k]] = true;
         break;
       }
     }
   }
   size_ += count;
+  sorted = {};
+  if (added != nullptr && was_empty) mark_first_copies(words, met_again, *added);
   return count;
+}
+
+void FlatWordSet::mark_first_copies(std::span<const uint64_t> words,
+                                    std::span<const uint64_t> met_again,
+                                    std::vector<bool>& added) {
+  added.assign(words.size(), true);
+  if (met_again.empty()) return;
+  FlatWordSet copied, seen;
+  copied.insert_all(met_again);
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (copied.contains(words[i]) && !seen.insert(words[i])) added[i] = false;
+  }
 }
 
 void FlatWordSet::clear() {

@@ -41,6 +41,10 @@ class FlatWordSet {
  private:
   static uint64_t hash(uint64_t word);
   void rehash(size_t slot_count);
+  // Sets `added` for the first copy of each of `words` alone, the words
+  // with copies being `met_again`.
+  static void mark_first_copies(std::span<const uint64_t> words,
+                                std::span<const uint64_t> met_again, std::vector<bool>& added);
 
   // 0 for a free slot; a power of two in size, at most half full. In huge
   // pages: filling fresh ordinary pages costs more than placing the words.
