@@ -326,14 +326,22 @@ size_t NumerosRestringidos::agregar_lista(const PackedPhoneList& limpios,
 }
 
 void NumerosRestringidos::agregar_claves(const PackedPhoneList& limpios) {
-  WordArray empaquetadas;
-  empaquetadas.reserve(limpios.size());
+  // Worked out a few thousand at a time, each batch placed while it is in
+  // the cache: no array of them all.
+  constexpr size_t kPorTanda = 4096;
+  claves_.reserve(claves_.size() + limpios.size());
+  uint64_t tanda[kPorTanda];
+  size_t en_tanda = 0;
   std::string buffer;
   char texto[kPackedPhoneMax];
   for (size_t i = 0; i < limpios.size(); ++i) {
+    if (en_tanda == kPorTanda) {
+      claves_.insert_all(std::span<const uint64_t>(tanda, en_tanda));
+      en_tanda = 0;
+    }
     const uint64_t palabra = limpios.packed(i);
     if (const uint64_t clave = palabra != 0 ? clave_de_empaquetado(palabra) : 0) {
-      empaquetadas.push_back(clave);
+      tanda[en_tanda++] = clave;
       continue;
     }
     const std::string_view limpio = palabra != 0
@@ -341,12 +349,12 @@ void NumerosRestringidos::agregar_claves(const PackedPhoneList& limpios) {
                                         : std::string_view(limpios.apart(i));
     const Clave clave = clave_de_limpio(limpio, buffer);
     if (clave.empaquetada != 0) {
-      empaquetadas.push_back(clave.empaquetada);
+      tanda[en_tanda++] = clave.empaquetada;
     } else {
       claves_largas_.insert(clave.texto);
     }
   }
-  claves_.insert_all(empaquetadas);
+  claves_.insert_all(std::span<const uint64_t>(tanda, en_tanda));
 }
 
 size_t NumerosRestringidos::agregar(const NumerosRestringidos& otra) {
