@@ -9,6 +9,15 @@ DateTime fecha(int64_t seconds) {
   return DateTime::from_seconds(seconds);
 }
 
+// whole_days between two dates given as seconds, here where the divisor is
+// known: a record takes a dozen of them and more, a load a quarter of a
+// million records.
+int64_t dias(int64_t from, int64_t to) {
+  constexpr int64_t kDay = 86400;
+  const int64_t d = to - from;
+  return d / kDay - (d % kDay < 0 ? 1 : 0);
+}
+
 Consistencia consistencia(size_t gaps, double desviacion) {
   if (gaps == 0) return Consistencia::kBaja;
   if (desviacion < 10) return Consistencia::kAlta;
@@ -28,7 +37,7 @@ Huecos huecos_positivos(std::span<const int64_t> compras) {
   Huecos h;
   int64_t sum = 0;
   for (size_t i = 1; i < compras.size(); ++i) {
-    const int64_t g = whole_days(fecha(compras[i - 1]), fecha(compras[i]));
+    const int64_t g = dias(compras[i - 1], compras[i]);
     if (g >= 1) {
       ++h.count;
       sum += g;
@@ -39,7 +48,7 @@ Huecos huecos_positivos(std::span<const int64_t> compras) {
   if (h.count < 2) return h;
   double squares = 0;
   for (size_t i = 1; i < compras.size(); ++i) {
-    const int64_t g = whole_days(fecha(compras[i - 1]), fecha(compras[i]));
+    const int64_t g = dias(compras[i - 1], compras[i]);
     if (g < 1) continue;
     const double d = static_cast<double>(g) - h.media;
     squares += d * d;
@@ -52,13 +61,11 @@ Huecos huecos_positivos(std::span<const int64_t> compras) {
 
 void calcular_metricas(std::span<const int64_t> compras, DateTime hoy, Cliente& c) {
   const int64_t n = static_cast<int64_t>(compras.size());
-  const DateTime primera = fecha(compras.front());
-  const DateTime ultima = fecha(compras.back());
   c.NumCompras = n;
-  c.PrimeraCompra = primera;
-  c.UltimaCompra = ultima;
-  c.RecenciaDias = whole_days(ultima, hoy);
-  c.AntiguedadDias = whole_days(primera, hoy);
+  c.PrimeraCompra = fecha(compras.front());
+  c.UltimaCompra = fecha(compras.back());
+  c.RecenciaDias = dias(compras.back(), hoy.seconds());
+  c.AntiguedadDias = dias(compras.front(), hoy.seconds());
 
   const Huecos huecos = huecos_positivos(compras);
   c.FrecuenciaDias = huecos.media;
@@ -71,12 +78,12 @@ void calcular_metricas(std::span<const int64_t> compras, DateTime hoy, Cliente& 
   const double antiguedad = static_cast<double>(c.AntiguedadDias);
   c.ComprasPorAno = c.AntiguedadDias > 0 ? nd / antiguedad * 365 : nd * 365;
   c.TasaMensual = c.AntiguedadDias > 30 ? nd / antiguedad * 30 : nd;
-  c.PeriodoActividadDias = n > 1 ? whole_days(primera, ultima) : 0;
+  c.PeriodoActividadDias = n > 1 ? dias(compras.front(), compras.back()) : 0;
   c.EsNuevo = c.AntiguedadDias <= 90;
   c.Compras90Dias = 0;
   c.Compras180Dias = 0;
   for (const int64_t p : compras) {
-    const int64_t age = whole_days(fecha(p), hoy);
+    const int64_t age = dias(p, hoy.seconds());
     c.Compras90Dias += age <= 90;
     c.Compras180Dias += age <= 180;
   }

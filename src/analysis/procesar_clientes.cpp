@@ -96,14 +96,16 @@ std::shared_ptr<const PhoneIndex> index_by_phone(const PurchaseTable& compras,
 // left out), which keeps byte order; the group below it, and the integers
 // put in order by a radix sort, a few passes over memory in order where
 // comparing keys mispredicts a branch at every step. Returns the groups in
-// that order; empty when the keys do not fit (the caller sorts them by
-// comparing).
+// that order in `order`; false when the keys do not fit (the caller sorts
+// them by comparing). `packed` and `spare` are room for as many words as
+// there are keys.
 uint32_t key_byte(const PhoneKey& key, int place) {
   const uint64_t half = place < 8 ? key.hi : key.lo;
   return static_cast<uint32_t>(half >> (56 - 8 * (place % 8))) & 0xff;
 }
 
-RowNumbers rank_packed(std::span<const PhoneKey> keys) {
+bool rank_packed(std::span<const PhoneKey> keys, std::span<uint64_t> packed,
+                 std::span<uint64_t> spare, std::span<uint32_t> order) {
   const size_t n = keys.size();
   constexpr int kPlaces = 16;
   std::array<uint32_t, kPlaces> least, most;
@@ -111,7 +113,7 @@ RowNumbers rank_packed(std::span<const PhoneKey> keys) {
   most.fill(0);
   uint32_t shortest = UINT32_MAX;
   for (const PhoneKey& key : keys) {
-    if (key.len > 16) return {};
+    if (key.len > 16) return false;
     shortest = std::min(shortest, key.len);
     for (int p = 0; p < static_cast<int>(key.len); ++p) {
       least[p] = std::min(least[p], key_byte(key, p));
@@ -130,12 +132,9 @@ RowNumbers rank_packed(std::span<const PhoneKey> keys) {
   const uint64_t limit = uint64_t{1} << (64 - group_bits);
   uint64_t codes = 1;  // how many codes the places that differ make
   for (int p = 0; p < kPlaces; ++p) {
-    if (base[p] > 1 && codes > limit / base[p]) return {};
+    if (base[p] > 1 && codes > limit / base[p]) return false;
     codes *= base[p];
   }
-  // Fresh memory in huge pages: in ordinary ones, mapping these few
-  // megabytes costs as much as the sort.
-  std::vector<uint64_t, HugePageAllocator<uint64_t>> packed(n), spare(n);
   for (size_t i = 0; i < n; ++i) {
     uint64_t code = 0;
     for (int p = 0; p < kPlaces; ++p) {
@@ -160,13 +159,11 @@ RowNumbers rank_packed(std::span<const PhoneKey> keys) {
     for (const uint64_t x : packed) ++count[((x >> shift) & mask) + 1];
     for (size_t d = 1; d < count.size(); ++d) count[d] += count[d - 1];
     for (const uint64_t x : packed) spare[count[(x >> shift) & mask]++] = x;
-    packed.swap(spare);
+    std::swap(packed, spare);
   }
-  spare = {};
-  RowNumbers order(n);
   const uint64_t group_mask = (uint64_t{1} << group_bits) - 1;
   for (size_t k = 0; k < n; ++k) order[k] = static_cast<uint32_t>(packed[k] & group_mask);
-  return order;
+  return true;
 }
 
 // What the records need of each phone group: how many purchases count, and
@@ -194,14 +191,18 @@ class Grouping {
   Grouping(const PurchaseTable& compras, const Columnas& cols)
       : compras_(compras), cols_(cols), index_(index_by_phone(compras, cols)) {}
 
-  // Counts the purchases of each phone, and sorts the phones (the two are
-  // independent of each other: they may run at once); then lays out the
-  // buckets. All three before anything below.
+  // Takes the memory that arranging the purchases needs, then counts the
+  // purchases of each phone and sorts the phones (the two are independent
+  // of each other: they may run at once), then lays out the buckets. All
+  // four, in this order, before anything below.
+  void prepare();
   void count() {
-    if (size_ > 0) facts_ = count_purchases();
+    if (size_ > 0) count_purchases();
   }
   void sort() {
-    if (size_ > 0) order_ = sort_phones();
+    if (size_ > 0) sort_phones();
+    keys_ = grupos::ZeroedArray<PhoneKey>(0);
+    packed_ = grupos::ZeroedArray<uint64_t>(0);
   }
   void lay_out() {
     if (size_ > 0) bucket();
@@ -238,8 +239,8 @@ class Grouping {
     const std::optional<int64_t> date = compras_.date_seconds(row, cols_.fecha);
     return date ? *date : leer_fecha_celda(compras_.cell(row, cols_.fecha))->seconds();
   }
-  grupos::ZeroedArray<GroupFacts> count_purchases();
-  RowNumbers sort_phones() const;
+  void count_purchases();
+  void sort_phones();
   void bucket();
 
   // A bucket is of 32-bit words: the record's cells first (two words each),
@@ -251,6 +252,8 @@ class Grouping {
   std::shared_ptr<const PhoneIndex> index_;  // until arranged
   const size_t size_ = index_->phones.size();
   grupos::ZeroedArray<GroupFacts> facts_{0};  // by group, until laid out
+  grupos::ZeroedArray<PhoneKey> keys_{0};     // by group, until sorted
+  grupos::ZeroedArray<uint64_t> packed_{0};   // room for sorting them
   RowNumbers order_;                          // the group of each customer, until laid out
   int64_t least_ = 0, most_ = 0;              // the earliest and latest date of all
   uint32_t date_words_ = 1;
@@ -260,8 +263,8 @@ class Grouping {
 
 // Counts each group's purchases and finds its earliest, in one pass over the
 // rows in table order (the first row of equal dates stays).
-grupos::ZeroedArray<GroupFacts> Grouping::count_purchases() {
-  grupos::ZeroedArray<GroupFacts> facts(size_);
+void Grouping::count_purchases() {
+  grupos::ZeroedArray<GroupFacts>& facts = facts_;
   least_ = INT64_MAX;
   most_ = INT64_MIN;
   const auto& group_of = index_->group_of;
@@ -283,14 +286,29 @@ grupos::ZeroedArray<GroupFacts> Grouping::count_purchases() {
     }
     ++f.purchases;
   }
-  return facts;
 }
 
-// The groups in byte order of their phones.
-RowNumbers Grouping::sort_phones() const {
+// The memory of the steps below, taken (and mapped) before they run: the
+// steps may run beside a thread that maps a lot of memory, and mapping
+// memory while another thread does costs several times what it costs alone.
+void Grouping::prepare() {
+  if (size_ == 0) return;
+  facts_ = grupos::ZeroedArray<GroupFacts>(size_);
+  facts_.prefault(size_);
+  keys_ = grupos::ZeroedArray<PhoneKey>(size_);
+  keys_.prefault(size_);
+  packed_ = grupos::ZeroedArray<uint64_t>(2 * size_);
+  packed_.prefault(2 * size_);
+  order_.resize(size_);
+  // Room for the buckets of every row, their dates in one word each (the
+  // usual case; laying them out takes more room where they need two);
+  // mapped once the buckets' size is known.
+  bucketed_ = grupos::ZeroedArray<uint32_t>(kCellWords * size_ + index_->group_of.size());
+}
+
+// The groups in byte order of their phones, into `order_`.
+void Grouping::sort_phones() {
   const std::vector<uint32_t>& first_rows = index_->phones.first_rows();
-  std::vector<PhoneKey, HugePageAllocator<PhoneKey>> keys;
-  keys.reserve(size_);
   // The groups are numbered in order of first appearance: their first rows
   // come in table order, and so (in a cleaned table) do the texts stored for
   // them. Still, load the cells a little ahead.
@@ -298,10 +316,10 @@ RowNumbers Grouping::sort_phones() const {
   std::string scratch;
   for (uint32_t g = 0; g < size_; ++g) {
     if (g + kAhead < size_) compras_.prefetch(first_rows[g + kAhead], cols_.telefono);
-    keys.push_back(PhoneKey::of(phone_text(compras_.cell(first_rows[g], cols_.telefono), scratch)));
+    keys_[g] = PhoneKey::of(phone_text(compras_.cell(first_rows[g], cols_.telefono), scratch));
   }
-  RowNumbers sorted = rank_packed(keys);
-  if (sorted.size() == size_) return sorted;
+  const std::span<const PhoneKey> keys(&keys_[0], size_);
+  if (rank_packed(keys, {&packed_[0], size_}, {&packed_[size_], size_}, order_)) return;
   // Only the key and the group are moved while sorting; the rest is looked
   // up by group afterwards.
   struct Sorted {
@@ -310,7 +328,6 @@ RowNumbers Grouping::sort_phones() const {
   };
   std::vector<Sorted> by_key(size_);
   for (uint32_t g = 0; g < size_; ++g) by_key[g] = {keys[g], g};
-  keys = {};
   auto text = [&](const Sorted& s) {
     return texto(compras_.cell(first_rows[s.group], cols_.telefono));
   };
@@ -318,9 +335,7 @@ RowNumbers Grouping::sort_phones() const {
     return grupos::compare_phones(a.key, b.key,
                                   [&] { return text(a).view().compare(text(b).view()); }) < 0;
   });
-  sorted.resize(size_);
-  for (size_t k = 0; k < size_; ++k) sorted[k] = by_key[k].group;
-  return sorted;
+  for (size_t k = 0; k < size_; ++k) order_[k] = by_key[k].group;
 }
 
 // Lays out the customers' buckets in byte order of their phones and puts each purchase's date into
@@ -339,8 +354,8 @@ void Grouping::bucket() {
     f.purchases = start_[k] + kCellWords;
     start_[k + 1] = start_[k] + kCellWords + count * date_words_;
   }
-  order_ = {};  // its memory goes before the buckets' comes
-  bucketed_ = grupos::ZeroedArray<uint32_t>(start_.back());
+  order_ = {};  // its memory goes before the buckets' is mapped
+  if (date_words_ > 1) bucketed_ = grupos::ZeroedArray<uint32_t>(start_.back());
   // Every element is written, in scattered order: its pages mapped in one go.
   bucketed_.prefault(start_.back());
   const auto& group_of = index_->group_of;
@@ -454,6 +469,7 @@ Result<CustomerTable> procesar_datos_clientes(const PurchaseTable& compras, Date
       mapped += step;
     }
   };
+  grouping.prepare();
   if (split) {
     std::atomic<bool> sorted{false};
     run_in_parallel(

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
@@ -50,7 +51,12 @@ class PurchaseTable {
 
   // The seconds of cell (row, column) when it holds a date-time; nothing for
   // any other kind. Cheaper than cell() where only dates matter.
-  std::optional<int64_t> date_seconds(size_t row, size_t column) const;
+  std::optional<int64_t> date_seconds(size_t row, size_t column) const {
+    const Word w = word(row * headings_.size() + column);
+    // Seconds kept in the word itself (the usual dates), sign-extended.
+    if (w >> 61 == kInlineDateKind) return static_cast<int64_t>(w << 3) >> 3;
+    return other_date_seconds(w);
+  }
 
   // A hint that cell (row, column) will be read soon: starts loading it into
   // the cache. Does nothing else; any row and column in range.
@@ -106,6 +112,20 @@ class PurchaseTable {
   // Makes room for about `rows` rows at once where that saves copying the
   // cells while a small table grows; only a hint, any value is safe.
   void reserve_rows(size_t rows);
+
+  // For a table filled on one thread while another makes its memory ready:
+  // the room the next cells will take, reserved now, for that thread to fault
+  // in (prefault_pages, which is safe on memory in use) before the rows come.
+  // First the room reserve_rows made, then one block more each time. Blocks
+  // reserved and still unused are given back by release_unused_blocks.
+  struct Room {
+    void* data = nullptr;
+    size_t bytes = 0;
+  };
+  Room reserve_next_room();
+  // Blocks reserved by reserve_next_room that no row uses yet.
+  size_t unused_blocks() const { return unused_blocks_.size(); }
+  void release_unused_blocks() { unused_blocks_.clear(); }
 
   // Appends a row, copying its texts (but see share_texts). `cells` holds the
   // row's cells in column order; missing trailing cells are empty and extra
@@ -163,6 +183,8 @@ class PurchaseTable {
   Word store_text(std::string_view text);
   Word store_copy(std::string_view text);
   std::string_view text_of(Word w) const;
+  static constexpr uint64_t kInlineDateKind = 3;  // the kind of a date-time in its word
+  std::optional<int64_t> other_date_seconds(Word w) const;
   CellRef decode(Word w) const;
 
   std::vector<std::string> headings_;
@@ -173,6 +195,8 @@ class PurchaseTable {
   // double up to kChunkBytes, each reserved to its capacity and never
   // reallocated, so texts never move.
   std::vector<Block> blocks_;
+  std::deque<Block> unused_blocks_;  // reserved ahead, taken in order by new_word
+  bool first_room_given_ = false;
   std::vector<Chunk> chunks_;
   std::vector<uint64_t> wide_;
   SharedTextBlock shared_;
