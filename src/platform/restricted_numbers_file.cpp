@@ -78,6 +78,9 @@ Result<RestrictedNumbersFile> read_restricted_numbers(const std::string& path) {
   // at once, which keeps a list of a million numbers as quick per number as
   // a short one, in a fraction of the memory of their texts.
   PackedPhoneList phones;
+  // Room for every row the sheet says it has (no more than its size can
+  // hold; untouched room costs no memory): no regrowing, no copies.
+  callbacks.on_size_hint = [&](uint64_t rows) { phones.reserve(static_cast<size_t>(rows)); };
   callbacks.on_row = [&](std::span<const CellRef> cells) {
     ++row;
     const CellRef& cell = cells[*column];
