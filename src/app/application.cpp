@@ -39,10 +39,11 @@ std::string choose_main_font(tk::Interp& tk) {
 
 RetentionFidelityApp::RetentionFidelityApp(tk::Interp& interp, Services svc)
     : tk(interp), services(svc) {
-  // A load reads on two threads beside this one (inflating, and filling the
-  // purchase table) and makes a large workbook's customer records on two:
-  // those threads start with the window rather than in the middle of a load.
-  prepare_pooled_threads(2);
+  // A load reads on three threads beside this one (inflating, filling the
+  // purchase table, and making the table's memory ready) and makes a large
+  // workbook's customer records on two: those threads start with the window
+  // rather than in the middle of a load.
+  prepare_pooled_threads(3);
   // Window managers get every title as UTF-8 (emoji included), not in Tk's form.
   tk::keep_titles_utf8(tk);
   tk.call({"wm", "title", root, "VELORIN TAMBRIX - Panel de Retención y Fidelización"});

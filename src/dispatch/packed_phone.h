@@ -80,6 +80,8 @@ class PackedPhoneList {
   const_iterator begin() const { return {this, 0}; }
   const_iterator end() const { return {this, words_.size()}; }
 
+  // Keeps the texts whose mark in `keep` (one per text) is set, in order.
+  void retain(const std::vector<bool>& keep);
   void reserve(size_t count) { words_.reserve(count); }
   void clear();
   friend bool operator==(const PackedPhoneList& a, const PackedPhoneList& b);

@@ -1,6 +1,7 @@
 #include "intake/limpieza_compras.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <condition_variable>
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <utility>
 
+#include "base/huge_pages.h"
 #include "base/parallel.h"
 #include "base/row_batch.h"
 #include "base/text.h"
@@ -168,6 +170,12 @@ class PurchaseTableBuilder::Cleaner {
         filling_(shared_texts_) {
     table_.share_texts(shared_texts_);
     table_.reserve_rows(expected_rows);
+    const size_t words = expected_rows * table_.column_count();
+    if (table_.column_count() != 0 && words / table_.column_count() == expected_rows &&
+        words >= kReadyAheadFrom) {
+      words_to_ready_ = words;
+      ready_memory();
+    }
   }
 
   ~Cleaner() {
@@ -177,6 +185,7 @@ class PurchaseTableBuilder::Cleaner {
     }
     changed_.notify_all();
     if (thread_.joinable()) thread_.join();
+    if (faulting_.joinable()) faulting_.join();
   }
 
   void add_row(std::span<const CellRef> cells) {
@@ -196,6 +205,8 @@ class PurchaseTableBuilder::Cleaner {
     if (failure_) std::rethrow_exception(failure_);
     lock.unlock();
     clean(filling_);
+    if (faulting_.joinable()) faulting_.join();
+    table_.release_unused_blocks();
     // A run's phones are judged after its other rows were noted.
     std::stable_sort(informe_.detalle.begin(), informe_.detalle.end(),
                      [](const FilaConProblema& a, const FilaConProblema& b) {
@@ -204,18 +215,46 @@ class PurchaseTableBuilder::Cleaner {
     index_->compact();
     table_.attach_phone_index(std::move(index_));
     table_.release_sparse_shared_texts();
+    // Only the report is kept: the working buffers go now, before whatever
+    // the caller does next takes memory of its own.
+    filling_ = RowBatch();
+    spare_ = {};
+    row_ = {};
+    scratch_ = {};
+    run_phones_ = {};
+    valid_phone_ = {};
     return std::move(table_);
   }
 
  private:
   // At most this many full batches wait for the thread; the reader waits
-  // when it runs that far ahead, until half of them are cleaned.
-  static constexpr size_t kQueued = 16;
-  static constexpr size_t kResumeAt = kQueued / 2;
+  // when it runs that far ahead.
+  static constexpr size_t kQueued = 4;
   // An idle thread is woken once this many batches wait, not for each one:
-  // waking a thread is not free (on virtual machines least of all), and
-  // each side waits for the other's wake-ups.
-  static constexpr size_t kWakeAt = 8;
+  // waking a thread is not free.
+  static constexpr size_t kWakeAt = 2;
+
+  // The table's cells of a large load take fresh memory, which costs more to
+  // fill the first time than the cleaning does (on some machines, several
+  // times more, as the system makes huge pages ready): another thread faults
+  // it in a few blocks ahead of the rows, as far as the sheet says it goes.
+  static constexpr size_t kReadyAheadFrom = size_t{1} << 20;  // cells
+  static constexpr size_t kBlocksAhead = 2;
+  void ready_memory() {
+    if (words_to_ready_ == 0 || !faulted_.load(std::memory_order_acquire)) return;
+    if (faulting_.joinable()) faulting_.join();
+    if (table_.unused_blocks() >= kBlocksAhead) return;
+    const PurchaseTable::Room room = table_.reserve_next_room();
+    if (room.bytes == 0) return;
+    // Only as much as the rows the sheet says it holds will take.
+    const size_t bytes = std::min(room.bytes, words_to_ready_ * sizeof(uint64_t));
+    words_to_ready_ -= bytes / sizeof(uint64_t);
+    faulted_.store(false, std::memory_order_relaxed);
+    faulting_ = PooledThread([this, data = room.data, bytes] {
+      prefault_pages(data, bytes);
+      faulted_.store(true, std::memory_order_release);
+    });
+  }
 
   // Cleans the batch into the table and groups its rows by phone. The
   // phones' slots in the index are scattered over many megabytes: rows go in
@@ -227,6 +266,7 @@ class PurchaseTableBuilder::Cleaner {
   // it back from that row, or from a list by group, would cost a cache miss a
   // row).
   void clean(const RowBatch& batch) {
+    ready_memory();
     const size_t t = index_->telefono, f = index_->fecha;
     auto phone_of_row = [&](size_t row) { return table_.cell(row, t).text; };
     constexpr size_t kRun = 32;
@@ -314,9 +354,7 @@ class PurchaseTableBuilder::Cleaner {
 
   void hand_over() {
     std::unique_lock lock(mutex_);
-    if (queued_.size() >= kQueued) {
-      changed_.wait(lock, [&] { return queued_.size() <= kResumeAt || failure_; });
-    }
+    changed_.wait(lock, [&] { return queued_.size() < kQueued || failure_; });
     if (failure_) std::rethrow_exception(failure_);
     queued_.push_back(std::move(filling_));
     const bool wake = queued_.size() == kWakeAt;
@@ -355,8 +393,7 @@ class PurchaseTableBuilder::Cleaner {
       lock.lock();
       busy_ = false;
       spare_.push_back(std::move(batch));
-      // The reader waits for room (see hand_over) or, finishing, for the end.
-      if (queued_.size() == kResumeAt || finishing_) changed_.notify_all();
+      changed_.notify_all();
     }
   }
 
@@ -369,6 +406,11 @@ class PurchaseTableBuilder::Cleaner {
   InformeCarga informe_;
   std::vector<bool> valid_phone_;  // by phone group
   std::string chat_;
+  // Memory faulted in ahead (see ready_memory): the cleaning's, but for
+  // faulted_, which the faulting thread sets when done.
+  size_t words_to_ready_ = 0;
+  PooledThread faulting_;
+  std::atomic<bool> faulted_{true};
   // Set before the thread starts, then only read.
   const SharedTextBlock shared_texts_;
   // The caller's alone.

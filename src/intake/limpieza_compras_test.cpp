@@ -206,6 +206,15 @@ TEST(PurchaseTableBuilder, StreamingEqualsCleaningTheWholeTable) {
   EXPECT_GT(cleaned.row_count(), 7000u);
   EXPECT_LT(cleaned.row_count(), rows.size());
 
+  // Told to expect many more rows than come: the table's memory is made
+  // ready ahead of them on another thread, and what no row took is let go.
+  auto hinted = PurchaseTableBuilder::start(headings, 50 * rows.size());
+  ASSERT_TRUE(hinted.ok());
+  for (const auto& row : rows) hinted->add_row(row);
+  const PurchaseTable from_hint = std::move(*hinted).finish();
+  EXPECT_EQ(from_hint, cleaned);
+  EXPECT_EQ(from_hint.unused_blocks(), 0u);
+
   auto fixture = PurchaseTableBuilder::start(encabezados_fixture());
   ASSERT_TRUE(fixture.ok());
   for (const auto& row : filas_fixture()) fixture->add_row(row);

@@ -108,10 +108,26 @@ void PurchaseTable::reserve_rows(size_t rows) {
                                                               headings_.size()));
 }
 
+PurchaseTable::Room PurchaseTable::reserve_next_room() {
+  if (!first_room_given_ && blocks_.size() == 1 && blocks_[0].empty()) {
+    first_room_given_ = true;
+    return {blocks_[0].data(), blocks_[0].capacity() * sizeof(Word)};
+  }
+  if (blocks_.empty() || headings_.empty()) return {};
+  Block& block = unused_blocks_.emplace_back();
+  block.reserve(kWordsPerBlock);
+  return {block.data(), block.capacity() * sizeof(Word)};
+}
+
 PurchaseTable::Word& PurchaseTable::new_word() {
   if (blocks_.empty() || blocks_.back().size() == kWordsPerBlock) {
-    blocks_.emplace_back();
-    if (blocks_.size() > 1) blocks_.back().reserve(kWordsPerBlock);
+    if (!blocks_.empty() && !unused_blocks_.empty()) {
+      blocks_.push_back(std::move(unused_blocks_.front()));
+      unused_blocks_.pop_front();
+    } else {
+      blocks_.emplace_back();
+      if (blocks_.size() > 1) blocks_.back().reserve(kWordsPerBlock);
+    }
   }
   ++words_;
   return blocks_.back().emplace_back();
@@ -236,6 +252,7 @@ CellRef PurchaseTable::decode(Word w) const {
 size_t PurchaseTable::memory_bytes() const {
   size_t bytes = wide_.capacity() * sizeof(uint64_t);
   for (const auto& b : blocks_) bytes += b.capacity() * sizeof(Word);
+  for (const auto& b : unused_blocks_) bytes += b.capacity() * sizeof(Word);
   for (const auto& c : chunks_) bytes += c.capacity();
   return bytes + shared_.size;
 }

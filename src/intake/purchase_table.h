@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
@@ -112,6 +113,20 @@ class PurchaseTable {
   // cells while a small table grows; only a hint, any value is safe.
   void reserve_rows(size_t rows);
 
+  // For a table filled on one thread while another makes its memory ready:
+  // the room the next cells will take, reserved now, for that thread to fault
+  // in (prefault_pages, which is safe on memory in use) before the rows come.
+  // First the room reserve_rows made, then one block more each time. Blocks
+  // reserved and still unused are given back by release_unused_blocks.
+  struct Room {
+    void* data = nullptr;
+    size_t bytes = 0;
+  };
+  Room reserve_next_room();
+  // Blocks reserved by reserve_next_room that no row uses yet.
+  size_t unused_blocks() const { return unused_blocks_.size(); }
+  void release_unused_blocks() { unused_blocks_.clear(); }
+
   // Appends a row, copying its texts (but see share_texts). `cells` holds the
   // row's cells in column order; missing trailing cells are empty and extra
   // ones are ignored.
@@ -180,6 +195,8 @@ class PurchaseTable {
   // double up to kChunkBytes, each reserved to its capacity and never
   // reallocated, so texts never move.
   std::vector<Block> blocks_;
+  std::deque<Block> unused_blocks_;  // reserved ahead, taken in order by new_word
+  bool first_room_given_ = false;
   std::vector<Chunk> chunks_;
   std::vector<uint64_t> wide_;
   SharedTextBlock shared_;

@@ -1,5 +1,7 @@
 #include "intake/purchase_table.h"
 
+#include "base/huge_pages.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -82,14 +84,29 @@ TEST(PurchaseTable, RoomReservedForRowsChangesNoCell) {
                                           CellRef{}});
   }
   for (size_t hint : {size_t{0}, size_t{5}, rows, size_t{1} << 40}) {
-    PurchaseTable t({"A", "B", "C"});
-    t.reserve_rows(hint);
-    for (size_t i = 0; i < rows; ++i) {
-      t.append_row(std::vector<CellRef>{text(std::to_string(i)), number(static_cast<double>(i)),
-                                        CellRef{}});
+    // Also with blocks reserved ahead of the rows, faulted in as another
+    // thread would, some of them never used.
+    for (bool ahead : {false, true}) {
+      PurchaseTable t({"A", "B", "C"});
+      t.reserve_rows(hint);
+      const size_t before = t.memory_bytes();
+      for (size_t i = 0; i < rows; ++i) {
+        if (ahead && i % 10000 == 0 && t.unused_blocks() < 3) {
+          const PurchaseTable::Room room = t.reserve_next_room();
+          if (room.bytes != 0) prefault_pages(room.data, room.bytes);
+        }
+        t.append_row(std::vector<CellRef>{text(std::to_string(i)),
+                                          number(static_cast<double>(i)), CellRef{}});
+      }
+      if (ahead) {
+        EXPECT_GT(t.memory_bytes(), before);
+        EXPECT_GT(t.unused_blocks(), 0u) << hint;
+      }
+      t.release_unused_blocks();
+      EXPECT_EQ(t.unused_blocks(), 0u);
+      EXPECT_EQ(t, plain) << hint << " " << ahead;
+      EXPECT_EQ(t.cell(rows - 1, 1).number, static_cast<double>(rows - 1));
     }
-    EXPECT_EQ(t, plain) << hint;
-    EXPECT_EQ(t.cell(rows - 1, 1).number, static_cast<double>(rows - 1));
   }
 }
 

@@ -89,7 +89,7 @@ Result<RestrictedNumbersFile> read_restricted_numbers(const std::string& path) {
   };
   Status read = read_first_sheet(path, callbacks);
   if (!read.ok()) return read.error();
-  file.numeros.insert_all(phones);
+  file.numeros.insert_all(std::move(phones));
   file.has_phone_column = column.has_value();
   return file;
 }
