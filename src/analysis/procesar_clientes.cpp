@@ -207,7 +207,7 @@ class Grouping {
   void lay_out() {
     if (size_ > 0) bucket();
     facts_ = grupos::ZeroedArray<GroupFacts>(0);
-    order_ = {};
+    order_ = RowNumbers();
     index_.reset();
   }
 
@@ -354,7 +354,7 @@ void Grouping::bucket() {
     f.purchases = start_[k] + kCellWords;
     start_[k + 1] = start_[k] + kCellWords + count * date_words_;
   }
-  order_ = {};  // its memory goes before the buckets' is mapped
+  order_ = RowNumbers();  // its memory goes before the buckets' is mapped
   if (date_words_ > 1) bucketed_ = grupos::ZeroedArray<uint32_t>(start_.back());
   // Every element is written, in scattered order: its pages mapped in one go.
   bucketed_.prefault(start_.back());

@@ -360,8 +360,15 @@ class RetentionFidelityApp {
   // adds to the list.
   std::set<std::string> archivos_numeros_restringidos;
   // Each list loaded since the last clear, by its file name (no folder):
-  // what "add the loaded lists to the register" adds.
-  std::vector<std::pair<std::string, PackedPhoneList>> listas_restringidas_cargadas;
+  // what "add the loaded lists to the register" adds. A list loaded into
+  // empty restricted numbers keeps no texts of its own: its texts are their
+  // first `primeros` (a list only grows at its end, and a clear clears both).
+  struct ListaRestringidaCargada {
+    std::string archivo;
+    PackedPhoneList textos;
+    size_t primeros = 0;
+  };
+  std::vector<ListaRestringidaCargada> listas_restringidas_cargadas;
   int pagina_actual = 1;
   int total_paginas = 1;
   const int clientes_por_pagina = 10;

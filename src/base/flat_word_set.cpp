@@ -6,34 +6,9 @@
 namespace vt {
 namespace {
 
-// Below this many words at once, one by one is as fast.
-constexpr size_t kWordsInSlotOrderFrom = 4096;
-
-// The words of `words` into `sorted`, grouped by the block of neighbouring
-// slots where each one's probe starts in a table of `slot_count` slots (the
-// slot for hash h is h & (slot_count - 1)), and, when `indices` is given,
-// each one's place in `words` beside it: one pass of a counting sort over at
-// most 2048 blocks, stable. Each block's slots span a few kilobytes, so
-// filling the table block after block touches it in order.
-template <class Hash>
-void group_by_block(std::span<const uint64_t> words, size_t slot_count, Hash hash,
-                    WordArray& sorted,
-                    std::vector<uint32_t, HugePageAllocator<uint32_t>>* indices) {
-  const int slot_bits = std::countr_zero(slot_count);
-  const int block_bits = std::min(slot_bits, 11);
-  const int shift = slot_bits - block_bits;
-  const size_t mask = slot_count - 1;
-  std::vector<uint32_t> starts((size_t{1} << block_bits) + 1, 0);
-  for (const uint64_t w : words) ++starts[((hash(w) & mask) >> shift) + 1];
-  for (size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
-  sorted.resize(words.size());
-  if (indices) indices->resize(words.size());
-  for (size_t i = 0; i < words.size(); ++i) {
-    const uint32_t at = starts[(hash(words[i]) & mask) >> shift]++;
-    sorted[at] = words[i];
-    if (indices) (*indices)[at] = static_cast<uint32_t>(i);
-  }
-}
+// How many words ahead insert_all starts loading a word's slot: enough for
+// the loads of a table that has outgrown the caches to overlap.
+constexpr size_t kSlotsAhead = 16;
 
 }  // namespace
 
@@ -57,8 +32,7 @@ bool FlatWordSet::contains(uint64_t word) const {
   }
 }
 
-bool FlatWordSet::insert(uint64_t word) {
-  if ((size_ + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 16 : slots_.size() * 2);
+bool FlatWordSet::place(uint64_t word) {
   const size_t mask = slots_.size() - 1;
   for (size_t at = hash(word) & mask;; at = (at + 1) & mask) {
     if (slots_[at] == word) return false;
@@ -70,42 +44,25 @@ bool FlatWordSet::insert(uint64_t word) {
   }
 }
 
+bool FlatWordSet::insert(uint64_t word) {
+  if ((size_ + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 16 : slots_.size() * 2);
+  return place(word);
+}
+
 size_t FlatWordSet::insert_all(std::span<const uint64_t> words, std::vector<bool>* added) {
   if (added) added->assign(words.size(), false);
-  if (words.size() < kWordsInSlotOrderFrom) {
-    size_t count = 0;
-    for (size_t i = 0; i < words.size(); ++i) {
-      if (insert(words[i])) {
-        ++count;
-        if (added) (*added)[i] = true;
-      }
-    }
-    return count;
-  }
   if ((size_ + words.size()) * 2 > slots_.size()) {
-    rehash(std::bit_ceil((size_ + words.size()) * 2));
+    rehash(std::bit_ceil(std::max<size_t>((size_ + words.size()) * 2, 16)));
   }
-  WordArray sorted;
-  std::vector<uint32_t, HugePageAllocator<uint32_t>> indices;
-  group_by_block(words, slots_.size(), hash, sorted, added ? &indices : nullptr);
-  // Copies of one word share a block and keep their order, so the first
-  // copy is placed and the others find it.
+  const size_t before = size_;
   const size_t mask = slots_.size() - 1;
-  size_t count = 0;
-  for (size_t k = 0; k < sorted.size(); ++k) {
-    const uint64_t word = sorted[k];
-    for (size_t at = hash(word) & mask;; at = (at + 1) & mask) {
-      if (slots_[at] == word) break;
-      if (slots_[at] == 0) {
-        slots_[at] = word;
-        ++count;
-        if (added) (*added)[indices[k]] = true;
-        break;
-      }
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i + kSlotsAhead < words.size()) {
+      __builtin_prefetch(&slots_[hash(words[i + kSlotsAhead]) & mask], 1);
     }
+    if (place(words[i]) && added) (*added)[i] = true;
   }
-  size_ += count;
-  return count;
+  return size_ - before;
 }
 
 void FlatWordSet::clear() {
@@ -124,16 +81,8 @@ void FlatWordSet::rehash(size_t slot_count) {
     if (w != 0) words.push_back(w);
   }
   slots_.assign(slot_count, 0);
-  WordArray sorted;
-  group_by_block(words, slot_count, hash, sorted, nullptr);
-  words = {};
-  // The words are distinct: each takes the first free slot from its own.
-  const size_t mask = slot_count - 1;
-  for (const uint64_t w : sorted) {
-    size_t at = hash(w) & mask;
-    while (slots_[at] != 0) at = (at + 1) & mask;
-    slots_[at] = w;
-  }
+  size_ = 0;
+  insert_all(words);
 }
 
 }  // namespace vt

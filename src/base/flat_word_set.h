@@ -30,9 +30,8 @@ class FlatWordSet {
   // one would; returns how many were added. When `added` is given, it ends
   // with one mark per word of `words`: set for the words that were added
   // (the first copy of each new word), clear for the others. For many words
-  // at once: the table grows once and is filled in the order of its slots
-  // rather than all over it, which keeps the cost per word flat as the set
-  // outgrows the processor's caches.
+  // at once: the table grows once, and each word's slot is loaded while the
+  // words before it are placed.
   size_t insert_all(std::span<const uint64_t> words, std::vector<bool>* added = nullptr);
   void clear();
   // Makes room for `count` words without regrowing the table.
@@ -40,6 +39,8 @@ class FlatWordSet {
 
  private:
   static uint64_t hash(uint64_t word);
+  // Puts `word` in its slot unless it is there; the table has room.
+  bool place(uint64_t word);
   void rehash(size_t slot_count);
 
   // 0 for a free slot; a power of two in size, at most half full. In huge

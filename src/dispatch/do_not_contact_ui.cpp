@@ -269,8 +269,13 @@ void RetentionFidelityApp::mostrar_registro_no_contactar() {
     }
     const DateTime ahora = services.clock->now();
     std::vector<EntradaNoContactar> nuevas;
-    for (const auto& [archivo, numeros] : listas_restringidas_cargadas) {
-      for (const std::string& numero : numeros) nuevas.push_back({numero, ahora, archivo, ""});
+    for (const ListaRestringidaCargada& lista : listas_restringidas_cargadas) {
+      for (size_t i = 0; i < lista.primeros; ++i) {
+        nuevas.push_back({numeros_restringidos.textos()[i], ahora, lista.archivo, ""});
+      }
+      for (const std::string& numero : lista.textos) {
+        nuevas.push_back({numero, ahora, lista.archivo, ""});
+      }
     }
     std::optional<size_t> agregadas = agregar_no_contactar(nuevas);
     if (!agregadas) return;

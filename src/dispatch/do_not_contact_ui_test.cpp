@@ -256,6 +256,20 @@ TEST_F(DoNotContactTest, TheWindowAddsFindsRemovesAndExports) {
   press(window, "📋 Agregar las listas de restringidos cargadas");
   EXPECT_EQ(dialogs_->messages().back().message(),
             "Números de las listas cargadas agregados al registro de no contactar: 2 de 2.");
+
+  // A second list counts with all of its own numbers, those of the first
+  // list among them.
+  const std::string otra = records_.file("bajas2.xlsx");
+  ASSERT_TRUE(platform::write_workbook(
+      otra, {{"Hoja", {"Telefono"}, {{std::string("3205550101")}, {std::string("3001112233")}}}}));
+  dialogs_->answer_open_file(otra);
+  tk_->call({app().cargar_restringidos_btn, "invoke"});
+  press(window, "📋 Agregar las listas de restringidos cargadas");
+  EXPECT_EQ(dialogs_->messages().back().message(),
+            "Números de las listas cargadas agregados al registro de no contactar: 1 de 4 (los "
+            "otros 3 ya estaban en el registro).");
+  EXPECT_EQ(phones_in_register(),
+            (Texts{"300 123 4567", "3109876543", "3205550101", "3001112233"}));
 }
 
 // With an "Autorización" column in the purchases, only customers whose

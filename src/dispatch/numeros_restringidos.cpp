@@ -267,15 +267,27 @@ size_t NumerosRestringidos::insert_all(std::span<const std::string_view> limpios
   for (std::string_view limpio : limpios) {
     if (!limpio.empty()) lista.push_back(limpio);
   }
-  return insert_all(lista);
+  return insert_all(std::move(lista));
 }
 
 size_t NumerosRestringidos::insert_all(const PackedPhoneList& limpios) {
+  return agregar_lista(limpios, nullptr);
+}
+
+size_t NumerosRestringidos::insert_all(PackedPhoneList&& limpios) {
+  return agregar_lista(limpios, &limpios);
+}
+
+size_t NumerosRestringidos::agregar_lista(const PackedPhoneList& limpios,
+                                          PackedPhoneList* propia) {
   // The keys of the texts in their order give the keys in the order their
   // texts are first added (a text's copies and the texts already held add no
   // key that is not there), so the texts and the keys are added apart: side
-  // by side for long lists.
+  // by side for long lists. Into an empty list, a list of packed texts
+  // becomes the list's own once its copies are left out, rather than copied.
+  const bool tomar = propia != nullptr && textos_.empty() && limpios.all_packed();
   size_t nuevos = 0;
+  std::vector<bool> agregados;
   auto agregar_textos = [&] {
     WordArray solo_empaquetados;
     std::span<const uint64_t> palabras = limpios.words();
@@ -285,8 +297,8 @@ size_t NumerosRestringidos::insert_all(const PackedPhoneList& limpios) {
       }
       palabras = solo_empaquetados;
     }
-    std::vector<bool> agregados;
     nuevos = empaquetados_.insert_all(palabras, &agregados);
+    if (tomar) return;
     textos_.reserve(textos_.size() + nuevos);
     size_t k = 0;
     for (size_t i = 0; i < limpios.size(); ++i) {
@@ -305,18 +317,31 @@ size_t NumerosRestringidos::insert_all(const PackedPhoneList& limpios) {
     agregar_textos();
     agregar_claves(limpios);
   }
+  if (tomar) {
+    // The keys are in: the texts may change now.
+    textos_ = std::move(*propia);
+    if (nuevos < textos_.size()) textos_.retain(agregados);
+  }
   return nuevos;
 }
 
 void NumerosRestringidos::agregar_claves(const PackedPhoneList& limpios) {
-  WordArray empaquetadas;
-  empaquetadas.reserve(limpios.size());
+  // Worked out a few thousand at a time, each batch placed while it is in
+  // the cache: no array of them all.
+  constexpr size_t kPorTanda = 4096;
+  claves_.reserve(claves_.size() + limpios.size());
+  uint64_t tanda[kPorTanda];
+  size_t en_tanda = 0;
   std::string buffer;
   char texto[kPackedPhoneMax];
   for (size_t i = 0; i < limpios.size(); ++i) {
+    if (en_tanda == kPorTanda) {
+      claves_.insert_all(std::span<const uint64_t>(tanda, en_tanda));
+      en_tanda = 0;
+    }
     const uint64_t palabra = limpios.packed(i);
     if (const uint64_t clave = palabra != 0 ? clave_de_empaquetado(palabra) : 0) {
-      empaquetadas.push_back(clave);
+      tanda[en_tanda++] = clave;
       continue;
     }
     const std::string_view limpio = palabra != 0
@@ -324,12 +349,12 @@ void NumerosRestringidos::agregar_claves(const PackedPhoneList& limpios) {
                                         : std::string_view(limpios.apart(i));
     const Clave clave = clave_de_limpio(limpio, buffer);
     if (clave.empaquetada != 0) {
-      empaquetadas.push_back(clave.empaquetada);
+      tanda[en_tanda++] = clave.empaquetada;
     } else {
       claves_largas_.insert(clave.texto);
     }
   }
-  claves_.insert_all(empaquetadas);
+  claves_.insert_all(std::span<const uint64_t>(tanda, en_tanda));
 }
 
 size_t NumerosRestringidos::agregar(const NumerosRestringidos& otra) {

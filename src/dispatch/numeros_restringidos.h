@@ -42,6 +42,8 @@ class NumerosRestringidos {
   // are: for lists read from a file.
   size_t insert_all(std::span<const std::string_view> limpios);
   size_t insert_all(const PackedPhoneList& limpios);
+  // The same; the memory of `limpios` may become the list's.
+  size_t insert_all(PackedPhoneList&& limpios);
   // Adds every text of `otra`; returns how many were new.
   // The same; `otra` is taken whole when this list is empty.
   size_t agregar(NumerosRestringidos&& otra);
@@ -86,6 +88,9 @@ class NumerosRestringidos {
   }
 
  private:
+  // insert_all(limpios), taking the memory of `propia` (which is
+  // `limpios`) where it can; `propia` may be null.
+  size_t agregar_lista(const PackedPhoneList& limpios, PackedPhoneList* propia);
   // Adds the keys of `limpios` (their texts need not be new: a key already
   // there stays one).
   void agregar_claves(const PackedPhoneList& limpios);

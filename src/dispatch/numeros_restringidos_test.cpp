@@ -7,6 +7,7 @@
 #include <limits>
 #include <random>
 #include <set>
+#include <utility>
 
 #include "dispatch/normalizacion_telefono.h"
 
@@ -91,27 +92,35 @@ TEST(NumerosRestringidos, AListAddedAtOnceIsTheListAddedOneByOne) {
     if (i % 7 == 0) texts.push_back("57" + national);
     if (i % 11 == 0) texts.push_back(texts[static_cast<size_t>(i / 2)]);
   }
-  const std::vector<std::string_view> views(texts.begin(), texts.end());
-  ASSERT_GT(std::count_if(views.begin(), views.end(), [](auto v) { return !v.empty(); }), 32768);
-  for (const std::vector<std::string_view>& held :
-       {std::vector<std::string_view>{}, std::vector<std::string_view>(views.begin() + 100,
-                                                                       views.begin() + 900)}) {
-    NumerosRestringidos one_by_one, at_once;
-    for (std::string_view t : held) {
-      one_by_one.insert(t);
-      at_once.insert(t);
+  const std::vector<std::string_view> all(texts.begin(), texts.end());
+  ASSERT_GT(std::count_if(all.begin(), all.end(), [](auto v) { return !v.empty(); }), 32768);
+  // All of them, and those that pack alone (the list then takes their
+  // memory, leaving their copies out in place).
+  std::vector<std::string_view> packed;
+  std::copy_if(all.begin(), all.end(), std::back_inserter(packed),
+               [](std::string_view v) { return v.size() <= kPackedPhoneMax; });
+  for (const std::vector<std::string_view>* batch : {&all, &std::as_const(packed)}) {
+    const std::vector<std::string_view>& views = *batch;
+    for (const std::vector<std::string_view>& held :
+         {std::vector<std::string_view>{}, std::vector<std::string_view>(all.begin() + 100,
+                                                                         all.begin() + 900)}) {
+      NumerosRestringidos one_by_one, at_once;
+      for (std::string_view t : held) {
+        one_by_one.insert(t);
+        at_once.insert(t);
+      }
+      size_t added = 0;
+      for (std::string_view t : views) added += one_by_one.insert(t) ? 1 : 0;
+      EXPECT_EQ(at_once.insert_all(views), added);
+      EXPECT_EQ(std::vector<std::string>(at_once.begin(), at_once.end()),
+                std::vector<std::string>(one_by_one.begin(), one_by_one.end()));
+      for (int i = 0; i < 40000; i += 3) {
+        const std::string phone = "+57 " + std::to_string(3000000000LL + i * 13);
+        ASSERT_EQ(at_once.restringido(phone), one_by_one.restringido(phone)) << phone;
+        ASSERT_EQ(at_once.restringido(std::to_string(i)), one_by_one.restringido(std::to_string(i)));
+      }
+      EXPECT_FALSE(at_once.restringido("3999999999"));
     }
-    size_t added = 0;
-    for (std::string_view t : views) added += one_by_one.insert(t) ? 1 : 0;
-    EXPECT_EQ(at_once.insert_all(views), added);
-    EXPECT_EQ(std::vector<std::string>(at_once.begin(), at_once.end()),
-              std::vector<std::string>(one_by_one.begin(), one_by_one.end()));
-    for (int i = 0; i < 40000; i += 3) {
-      const std::string phone = "+57 " + std::to_string(3000000000LL + i * 13);
-      ASSERT_EQ(at_once.restringido(phone), one_by_one.restringido(phone)) << phone;
-      ASSERT_EQ(at_once.restringido(std::to_string(i)), one_by_one.restringido(std::to_string(i)));
-    }
-    EXPECT_FALSE(at_once.restringido("3999999999"));
   }
 }
 

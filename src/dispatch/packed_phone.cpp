@@ -48,6 +48,22 @@ std::string PackedPhoneList::operator[](size_t i) const {
   return is_apart(words_[i]) ? apart(i) : unpack_phone(words_[i]);
 }
 
+void PackedPhoneList::retain(const std::vector<bool>& keep) {
+  std::vector<std::string> kept_apart;
+  size_t to = 0;
+  for (size_t i = 0; i < words_.size(); ++i) {
+    if (!keep[i]) continue;
+    if (is_apart(words_[i])) {
+      kept_apart.push_back(std::move(apart_[words_[i] & ~kApart]));
+      words_[to++] = kApart | (kept_apart.size() - 1);
+    } else {
+      words_[to++] = words_[i];
+    }
+  }
+  words_.resize(to);
+  apart_ = std::move(kept_apart);
+}
+
 void PackedPhoneList::clear() {
   words_.clear();
   apart_.clear();

@@ -57,13 +57,18 @@ void RetentionFidelityApp::cargar_numeros_restringidos() {
     // A second list adds to the first: an opt-out list stays in force when
     // a send record is loaded beside it.
     const size_t del_archivo = file->numeros.size();
-    // The loaded lists keep only their texts (packed: eight megabytes for
-    // a million numbers); the list itself moves into the restricted numbers
-    // when it is the first (with its keys it is five times that).
-    PackedPhoneList textos = file->numeros.textos();
-    const size_t nuevos = numeros_restringidos.agregar(std::move(file->numeros));
+    // The loaded lists keep only their texts; the list itself moves into
+    // the restricted numbers when they are empty, and its texts are then
+    // theirs (a million numbers with their keys is forty megabytes).
     const std::string archivo = std::filesystem::path(path).filename().string();
-    listas_restringidas_cargadas.emplace_back(archivo, std::move(textos));
+    ListaRestringidaCargada cargada{archivo, {}, 0};
+    if (numeros_restringidos.empty()) {
+      cargada.primeros = file->numeros.size();
+    } else {
+      cargada.textos = file->numeros.textos();
+    }
+    const size_t nuevos = numeros_restringidos.agregar(std::move(file->numeros));
+    listas_restringidas_cargadas.push_back(std::move(cargada));
     std::error_code error;
     const std::filesystem::path absoluta = std::filesystem::absolute(path, error);
     archivos_numeros_restringidos.insert(error ? path : absoluta.lexically_normal().string());
