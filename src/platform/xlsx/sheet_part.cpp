@@ -94,12 +94,15 @@ FastScan SheetHandler::scan_fast(const char* p, const char* end, int depth) {
 // cell, <c r="B7" s="1" t="s"><v>12</v></c>: the reference first, a style
 // and a one-letter type of s or n (each optional) after it in that order,
 // single spaces, a value without references. Byte by byte, no search; false
-// (nothing read) for anything else, which the general reading takes. What it
+// (nothing read) for anything else, which the general reading takes, or
+// kOtherType where a type other than s or n follows in that shape. What it
 // reads is what parse_column, parse_index and value_type read from the same
 // attributes.
-bool SheetHandler::read_plain_cell(const char* q, const char* end, PlainCell& cell) {
+SheetHandler::Plain SheetHandler::read_plain_cell(const char* q, const char* end,
+                                                  PlainCell& cell) {
+  constexpr Plain kNo = Plain::kNo;
   // The fixed parts alone take this much: <c r="A1"><v></v></c>
-  if (end - q < 22 || std::memcmp(q, "<c r=\"", 6) != 0) return false;
+  if (end - q < 22 || std::memcmp(q, "<c r=\"", 6) != 0) return kNo;
   const char* p = q + 6;
   uint32_t column = 0;
   const char* const letters = p;
@@ -107,9 +110,9 @@ bool SheetHandler::read_plain_cell(const char* q, const char* end, PlainCell& ce
     column = column * 26 + static_cast<uint32_t>(*p - 'A' + 1);
     ++p;
   }
-  if (p == letters || p == end || *p < '0' || *p > '9') return false;
+  if (p == letters || p == end || *p < '0' || *p > '9') return kNo;
   while (p < end && *p >= '0' && *p <= '9') ++p;
-  if (end - p < 16 || *p != '"') return false;  // "><v></v></c> at least
+  if (end - p < 16 || *p != '"') return kNo;  // "><v></v></c> at least
   ++p;
   cell.column = column - 1;
   cell.style = 0;
@@ -122,27 +125,36 @@ bool SheetHandler::read_plain_cell(const char* q, const char* end, PlainCell& ce
       style = style * 10 + static_cast<uint64_t>(*p - '0');
       ++p;
     }
-    if (p == digits || end - p < 16 || *p != '"') return false;
+    if (p == digits || end - p < 16 || *p != '"') return kNo;
     ++p;
     cell.style = style;
   }
   if (std::memcmp(p, " t=\"", 4) == 0) {
-    if (end - p < 22 || p[5] != '"') return false;
-    if (p[4] == 's') {
-      cell.type = ValueType::kSharedString;
-    } else if (p[4] != 'n') {
-      return false;
+    if (end - p < 22) return kNo;
+    // An inline string of one plain text: <is><t>text</t></is>.
+    constexpr std::string_view kInline = "inlineStr\"><is><t>";
+    if (end - p >= 36 && std::memcmp(p + 4, kInline.data(), kInline.size()) == 0) {
+      p += 4 + kInline.size();
+      const char* const text = p;
+      while (p < end && *p != '<' && *p != '&') ++p;
+      if (end - p < 13 || std::memcmp(p, "</t></is></c>", 13) != 0) return Plain::kOtherType;
+      cell.type = ValueType::kInlineString;
+      cell.value_at = text;
+      cell.value_end = p;
+      return Plain::kYes;
     }
+    if (p[5] != '"' || (p[4] != 's' && p[4] != 'n')) return Plain::kOtherType;
+    if (p[4] == 's') cell.type = ValueType::kSharedString;
     p += 6;
   }
-  if (std::memcmp(p, "><v>", 4) != 0) return false;
+  if (std::memcmp(p, "><v>", 4) != 0) return kNo;
   p += 4;
   const char* const value = p;
   while (p < end && *p != '<' && *p != '&') ++p;
-  if (end - p < 8 || std::memcmp(p, "</v></c>", 8) != 0) return false;
+  if (end - p < 8 || std::memcmp(p, "</v></c>", 8) != 0) return kNo;
   cell.value_at = value;
   cell.value_end = p;
-  return true;
+  return Plain::kYes;
 }
 
 // Takes the cell at q if it has the shape nearly every cell has: a value or
@@ -152,9 +164,19 @@ bool SheetHandler::read_plain_cell(const char* q, const char* end, PlainCell& ce
 // called) to take_fast_cell.
 FastScan SheetHandler::take_usual_cell(const char* q, const char* end, ByteMarks& marks) {
   PlainCell plain;
-  if (read_plain_cell(q, end, plain)) {
-    if (!start_cell(plain.column, plain.type, plain.style)) return {nullptr, q};
-    return take_value(plain.value_at, plain.value_end, plain.value_end + 4, plain.value_end + 8);
+  switch (read_plain_cell(q, end, plain)) {
+    case Plain::kYes:
+      if (!start_cell(plain.column, plain.type, plain.style)) return {nullptr, q};
+      if (plain.type == ValueType::kInlineString) {
+        // ...</t></is></c>
+        return take_inline_text(plain.value_at, plain.value_end, plain.value_end + 9,
+                                plain.value_end + 13);
+      }
+      return take_value(plain.value_at, plain.value_end, plain.value_end + 4, plain.value_end + 8);
+    case Plain::kOtherType:
+      return {};  // inline strings above all, which only take_fast_cell reads
+    case Plain::kNo:
+      break;
   }
   const char* p = tag_named(q, end, "c");
   if (p == nullptr) return {};
@@ -336,23 +358,30 @@ FastScan SheetHandler::take_fast_cell(const char* q, const char* end, ByteMarks&
     case Content::kInlineString:
       path_[depth + 1] = kInline;
       path_[depth + 2] = kInlineText;
-      if (keep_ && !has_inline_) {
-        has_inline_ = true;
-        inline_start_ = arena_.size();
-      }
-      if (keep_ && has_inline_) {
-        capture_ = &arena_;
-        capture_start_ = inline_start_;
-      }
-      if (text_end != text_at && capture_ != nullptr &&
-          !text(std::string_view(text_at, static_cast<size_t>(text_end - text_at)))) {
-        return {nullptr, text_at};
-      }
-      capture_ = nullptr;
-      if (!end_cell()) return {nullptr, end_tag};
-      return {next, nullptr};
+      return take_inline_text(text_at, text_end, end_tag, next);
   }
   return {};
+}
+
+// The text of a cell begun (start_cell) that holds an inline string of one
+// plain text, between text_at and text_end, </c> at end_tag.
+FastScan SheetHandler::take_inline_text(const char* text_at, const char* text_end,
+                                        const char* end_tag, const char* next) {
+  if (keep_ && !has_inline_) {
+    has_inline_ = true;
+    inline_start_ = arena_.size();
+  }
+  if (keep_ && has_inline_) {
+    capture_ = &arena_;
+    capture_start_ = inline_start_;
+  }
+  if (text_end != text_at && capture_ != nullptr &&
+      !text(std::string_view(text_at, static_cast<size_t>(text_end - text_at)))) {
+    return {nullptr, text_at};
+  }
+  capture_ = nullptr;
+  if (!end_cell()) return {nullptr, end_tag};
+  return {next, nullptr};
 }
 
 SheetHandler::Kind SheetHandler::classify(std::string_view local_name, int depth) const {

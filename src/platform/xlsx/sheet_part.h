@@ -87,11 +87,14 @@ class SheetHandler {
     uint64_t style = 0;
     ValueType type = ValueType::kNumber;
     const char* value_at = nullptr;
-    const char* value_end = nullptr;  // at its </v></c>
+    const char* value_end = nullptr;  // at its </v></c> (an inline string's: </t></is></c>)
   };
-  static bool read_plain_cell(const char* q, const char* end, PlainCell& cell);
+  enum class Plain : uint8_t { kYes, kNo, kOtherType };
+  static Plain read_plain_cell(const char* q, const char* end, PlainCell& cell);
   FastScan take_value(const char* value_at, const char* value_end, const char* end_tag,
                       const char* next);
+  FastScan take_inline_text(const char* text_at, const char* text_end, const char* end_tag,
+                            const char* next);
   FastScan take_fast_cell(const char* q, const char* end, fast_read::ByteMarks& marks, int depth);
 
   Kind classify(std::string_view local_name, int depth) const;
