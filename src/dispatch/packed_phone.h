@@ -83,6 +83,12 @@ class PackedPhoneList {
   // Keeps the texts whose mark in `keep` (one per text) is set, in order.
   void retain(const std::vector<bool>& keep);
   void reserve(size_t count) { words_.reserve(count); }
+  // The memory set aside for texts not added yet, for another thread to
+  // fault in (prefault_pages) while they are added: only until the list
+  // grows past it.
+  std::span<const uint64_t> unused_room() const {
+    return {words_.data() + words_.size(), words_.capacity() - words_.size()};
+  }
   void clear();
   friend bool operator==(const PackedPhoneList& a, const PackedPhoneList& b);
 

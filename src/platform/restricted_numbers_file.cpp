@@ -4,6 +4,8 @@
 #include <optional>
 #include <utility>
 
+#include "base/huge_pages.h"
+#include "base/parallel.h"
 #include "base/text.h"
 #include "intake/limpieza_telefono.h"
 #include "platform/registro_envios.h"
@@ -78,6 +80,25 @@ Result<RestrictedNumbersFile> read_restricted_numbers(const std::string& path) {
   // at once, which keeps a list of a million numbers as quick per number as
   // a short one, in a fraction of the memory of their texts.
   PackedPhoneList phones;
+  // Room for every row the sheet says it has (no more than its size can
+  // hold): no regrowing, no copies. Fresh memory costs more to fill the
+  // first time than the numbers do (on some machines, many times more):
+  // another thread faults it in, from the far end, while the rows come.
+  PooledThread faulting;
+  callbacks.on_size_hint = [&](uint64_t rows) {
+    phones.reserve(static_cast<size_t>(rows));
+    const std::span<const uint64_t> room = phones.unused_room();
+    if (room.size_bytes() >= kHugeArrayBytes) {
+      faulting = PooledThread([room] {
+        constexpr size_t kStep = kHugePageBytes / sizeof(uint64_t);
+        for (size_t end = room.size(); end > 0; end -= std::min(end, kStep)) {
+          const size_t begin = end - std::min(end, kStep);
+          prefault_pages(const_cast<uint64_t*>(room.data() + begin),
+                         (end - begin) * sizeof(uint64_t));
+        }
+      });
+    }
+  };
   callbacks.on_row = [&](std::span<const CellRef> cells) {
     ++row;
     const CellRef& cell = cells[*column];
@@ -88,6 +109,7 @@ Result<RestrictedNumbersFile> read_restricted_numbers(const std::string& path) {
     }
   };
   Status read = read_first_sheet(path, callbacks);
+  if (faulting.joinable()) faulting.join();
   if (!read.ok()) return read.error();
   file.numeros.insert_all(std::move(phones));
   file.has_phone_column = column.has_value();
