@@ -1,6 +1,7 @@
 #include "platform/xlsx/sheet_part.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/xlsx/cell_values.h"
 #include "platform/xlsx/xml_fast_read.h"
@@ -89,12 +90,72 @@ FastScan SheetHandler::scan_fast(const char* p, const char* end, int depth) {
   return {q + 6, nullptr};
 }
 
+// Reads the cell at q if it is written exactly as writers write nearly every
+// cell, <c r="B7" s="1" t="s"><v>12</v></c>: the reference first, a style
+// and a one-letter type of s or n (each optional) after it in that order,
+// single spaces, a value without references. Byte by byte, no search; false
+// (nothing read) for anything else, which the general reading takes. What it
+// reads is what parse_column, parse_index and value_type read from the same
+// attributes.
+bool SheetHandler::read_plain_cell(const char* q, const char* end, PlainCell& cell) {
+  // The fixed parts alone take this much: <c r="A1"><v></v></c>
+  if (end - q < 22 || std::memcmp(q, "<c r=\"", 6) != 0) return false;
+  const char* p = q + 6;
+  uint32_t column = 0;
+  const char* const letters = p;
+  while (p < end && *p >= 'A' && *p <= 'Z' && p - letters < 3) {
+    column = column * 26 + static_cast<uint32_t>(*p - 'A' + 1);
+    ++p;
+  }
+  if (p == letters || p == end || *p < '0' || *p > '9') return false;
+  while (p < end && *p >= '0' && *p <= '9') ++p;
+  if (end - p < 16 || *p != '"') return false;  // "><v></v></c> at least
+  ++p;
+  cell.column = column - 1;
+  cell.style = 0;
+  cell.type = ValueType::kNumber;
+  if (std::memcmp(p, " s=\"", 4) == 0) {
+    p += 4;
+    const char* const digits = p;
+    uint64_t style = 0;
+    while (p < end && *p >= '0' && *p <= '9' && p - digits < 9) {
+      style = style * 10 + static_cast<uint64_t>(*p - '0');
+      ++p;
+    }
+    if (p == digits || end - p < 16 || *p != '"') return false;
+    ++p;
+    cell.style = style;
+  }
+  if (std::memcmp(p, " t=\"", 4) == 0) {
+    if (end - p < 22 || p[5] != '"') return false;
+    if (p[4] == 's') {
+      cell.type = ValueType::kSharedString;
+    } else if (p[4] != 'n') {
+      return false;
+    }
+    p += 6;
+  }
+  if (std::memcmp(p, "><v>", 4) != 0) return false;
+  p += 4;
+  const char* const value = p;
+  while (p < end && *p != '<' && *p != '&') ++p;
+  if (end - p < 8 || std::memcmp(p, "</v></c>", 8) != 0) return false;
+  cell.value_at = value;
+  cell.value_end = p;
+  return true;
+}
+
 // Takes the cell at q if it has the shape nearly every cell has: a value or
 // nothing (no formula, no inline string, no blanks between its tags), and r,
 // s and t each written once at most. Makes the calls take_fast_cell would,
 // without gathering the attributes first; leaves anything else (nothing
 // called) to take_fast_cell.
 FastScan SheetHandler::take_usual_cell(const char* q, const char* end, ByteMarks& marks) {
+  PlainCell plain;
+  if (read_plain_cell(q, end, plain)) {
+    if (!start_cell(plain.column, plain.type, plain.style)) return {nullptr, q};
+    return take_value(plain.value_at, plain.value_end, plain.value_end + 4, plain.value_end + 8);
+  }
   const char* p = tag_named(q, end, "c");
   if (p == nullptr) return {};
   std::string_view reference, style_written, type_written;
@@ -162,6 +223,13 @@ FastScan SheetHandler::take_usual_cell(const char* q, const char* end, ByteMarks
     if (!end_cell()) return {nullptr, self_closing ? q : end_tag};
     return {next, nullptr};
   }
+  return take_value(value_at, value_end, end_tag, next);
+}
+
+// The value of a cell begun (start_cell) and of the usual shape, between
+// value_at and value_end, </c> at end_tag and the next markup at next.
+FastScan SheetHandler::take_value(const char* value_at, const char* value_end,
+                                  const char* end_tag, const char* next) {
   const std::string_view value(value_at, static_cast<size_t>(value_end - value_at));
   if (!keep_) return {next, nullptr};
   if (value.size() > kMaxRawCellBytes) {

@@ -82,6 +82,16 @@ class SheetHandler {
   };
 
   FastScan take_usual_cell(const char* q, const char* end, fast_read::ByteMarks& marks);
+  struct PlainCell {
+    uint32_t column = 0;
+    uint64_t style = 0;
+    ValueType type = ValueType::kNumber;
+    const char* value_at = nullptr;
+    const char* value_end = nullptr;  // at its </v></c>
+  };
+  static bool read_plain_cell(const char* q, const char* end, PlainCell& cell);
+  FastScan take_value(const char* value_at, const char* value_end, const char* end_tag,
+                      const char* next);
   FastScan take_fast_cell(const char* q, const char* end, fast_read::ByteMarks& marks, int depth);
 
   Kind classify(std::string_view local_name, int depth) const;

@@ -38,7 +38,7 @@ std::string random_cell(std::mt19937& rng, int row, int& column, bool broken) {
   const std::string ref = std::string(1, static_cast<char>('A' + column)) + std::to_string(row);
   column += 1 + (rng() % 5 == 0);
   const std::string r = rng() % 6 == 0 ? "" : " r=\"" + ref + "\"";
-  switch (broken ? 100 + rng() % 12 : rng() % 26) {
+  switch (broken ? 100 + rng() % 16 : rng() % 29) {
     case 0: return "<c" + r + " t=\"s\"><v>" + std::to_string(rng() % 4) + "</v></c>";
     case 1: return "<c" + r + "><v>" + std::to_string(rng() % 100000) + "</v></c>";
     case 2: return "<c" + r + " s=\"1\"><v>45387.604166666664</v></c>";
@@ -65,6 +65,9 @@ std::string random_cell(std::mt19937& rng, int row, int& column, bool broken) {
     case 23: return "<c" + r + " s=\"1\" s=\"0\"><v>45000</v></c>";
     case 24: return "<c" + r + " t=\"s\"/>";
     case 25: return "<c" + r + " t=\"s\"><v>2</v></c>";  // an empty shared text
+    case 26: return "<c" + r + " t=\"n\"><v>-1.5</v></c>";
+    case 27: return "<c" + r + " s=\"00000000001\"><v>45000</v></c>";  // more digits than usual
+    case 28: return "<c" + r + " s=\"1\" t=\"s\"><v>1</v></c>";
     case 100: return "<c" + r + " t=\"s\"><v>9</v></c>";  // shared index out of range
     case 101: return "<c r=\"1A\"><v>1</v></c>";           // not a reference
     case 102: return "<c" + r + " s=\"7\"><v>1</v></c>";   // style out of range
@@ -76,6 +79,10 @@ std::string random_cell(std::mt19937& rng, int row, int& column, bool broken) {
     case 108: return "<c r=\"XFE" + std::to_string(row) + "\"><v>1</v></c>";  // beyond XFD
     case 109: return "<c" + r + " s=\"1\" s=\"7\"><v>1</v></c>";  // the later style out of range
     case 110: return "<c" + r + " s=\"x\" s=\"1\"><v>1</v></c>";  // the earlier style not one
+    case 111: return "<c r=\"b" + std::to_string(row) + "\"><v>1</v></c>";  // not a reference
+    case 112: return "<c r=\"B\"><v>1</v></c>";                                // nor this
+    case 113: return "<c r=\"ABCD" + std::to_string(row) + "\"><v>1</v></c>";  // beyond XFD
+    case 114: return "<c" + r + "><v>1&amp;</v></c>";                          // not a number
     default: return "<c" + r + " t=\"b\"><v>2</v></c>";    // not a boolean
   }
 }
