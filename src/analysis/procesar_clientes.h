@@ -21,8 +21,9 @@ class PurchaseTable;
 // failure.
 //
 // Fails only when the table lacks one of the columns Nombre, Apellido,
-// Telefono, Correo or UltimaCompra (while it has rows); the error's message
-// is the description the application prints after "Error en
+// Telefono, Correo or UltimaCompra (while it has rows), or holds more rows
+// than it can number (over 400 million); the error's message is the
+// description the application prints after "Error en
 // procesar_datos_clientes: ".
 //
 // Runs in time linear in the rows (plus sorting the distinct phones) and

@@ -138,8 +138,12 @@ TEST(RestrictedNumbersFile, LargestSheetsLoadWhole) {
     sheet.append(row, static_cast<size_t>(n));
   }
   // Stored rather than deflated: compressing 40 MB would cost the test more
-  // than reading it.
-  std::vector<testing::ZipEntry> entries = testing::xlsx_entries({.sheet_data = sheet});
+  // than reading it. The sheet says how many rows it has, so their room is
+  // faulted in by another thread as they are read.
+  std::vector<testing::ZipEntry> entries = testing::xlsx_entries(
+      {.sheet = std::string("<worksheet xmlns=\"") + testing::kMainNamespace +
+                "\"><dimension ref=\"A1:A1000001\"/><sheetData>" + sheet +
+                "</sheetData></worksheet>"});
   for (testing::ZipEntry& entry : entries) entry.stored = true;
   testing::write_file(dir.file("millon.xlsx"), testing::make_zip(entries));
   auto million = read_restricted_numbers(dir.file("millon.xlsx"));
