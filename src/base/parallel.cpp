@@ -42,6 +42,14 @@ class Placement {
     return true;
   }
 
+  // How many processors the pool's threads may work on now.
+  int helper_processors() {
+    std::lock_guard lock(mutex_);
+    if (kept_) return CPU_COUNT(&helpers_);
+    cpu_set_t mine;
+    return sched_getaffinity(0, sizeof mine, &mine) == 0 ? CPU_COUNT(&mine) : 1;
+  }
+
   // The keeping thread's processors back as they were.
   void release() {
     std::lock_guard lock(mutex_);
@@ -162,6 +170,10 @@ class Pool {
 }  // namespace parallel_detail
 
 using parallel_detail::Pool;
+
+int helper_processors() {
+  return parallel_detail::Placement::instance().helper_processors();
+}
 
 PooledThread::PooledThread(std::function<void()> work) : worker_(Pool::instance().take()) {
   {

@@ -55,6 +55,10 @@ class KeepProcessor {
   bool active_ = false;
 };
 
+// How many processors work given to the pool's threads may run on now:
+// while a KeepProcessor lives, all of the process's but the kept one.
+int helper_processors();
+
 // Starts threads in the pool now, up to `threads` idle ones, so that the
 // first loads find them running.
 void prepare_pooled_threads(int threads);

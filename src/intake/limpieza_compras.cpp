@@ -173,7 +173,11 @@ class PurchaseTableBuilder::Cleaner {
     const size_t words = expected_rows * table_.column_count();
     if (table_.column_count() != 0 && words / table_.column_count() == expected_rows &&
         words >= kReadyAheadFrom) {
-      words_to_ready_ = words;
+      rooms_ = table_.reserve_rooms(words, kMostRooms);
+      cells_to_ready_ = words;
+      // Beside the cleaning where there are processors for it; with one for
+      // all the helpers, on this thread, which waits for them otherwise.
+      fault_beside_ = helper_processors() >= 2;
       ready_memory();
     }
   }
@@ -190,7 +194,9 @@ class PurchaseTableBuilder::Cleaner {
 
   void add_row(std::span<const CellRef> cells) {
     if (filling_.add(cells)) return;
+    rows_handed_ += filling_.size();
     hand_over();
+    ready_memory();
     filling_.add(cells);
   }
 
@@ -236,24 +242,33 @@ class PurchaseTableBuilder::Cleaner {
 
   // The table's cells of a large load take fresh memory, which costs more to
   // fill the first time than the cleaning does (on some machines, several
-  // times more, as the system makes huge pages ready): another thread faults
-  // it in a few blocks ahead of the rows, as far as the sheet says it goes.
-  static constexpr size_t kReadyAheadFrom = size_t{1} << 20;  // cells
-  static constexpr size_t kBlocksAhead = 2;
+  // times more, as the system makes huge pages ready): its blocks are
+  // reserved at the start, as far as the sheet says it goes, and faulted in
+  // a couple of blocks ahead of the rows handed over, off the cleaning
+  // thread. The caller's thread alone does this (see add_row).
+  static constexpr size_t kReadyAheadFrom = size_t{1} << 20;        // cells
+  static constexpr size_t kCellsAhead = 2 * (size_t{2} << 20) / sizeof(uint64_t);  // two blocks
+  static constexpr size_t kMostRooms = 64;
   void ready_memory() {
-    if (words_to_ready_ == 0 || !faulted_.load(std::memory_order_acquire)) return;
-    if (faulting_.joinable()) faulting_.join();
-    if (table_.unused_blocks() >= kBlocksAhead) return;
-    const PurchaseTable::Room room = table_.reserve_next_room();
-    if (room.bytes == 0) return;
-    // Only as much as the rows the sheet says it holds will take.
-    const size_t bytes = std::min(room.bytes, words_to_ready_ * sizeof(uint64_t));
-    words_to_ready_ -= bytes / sizeof(uint64_t);
-    faulted_.store(false, std::memory_order_relaxed);
-    faulting_ = PooledThread([this, data = room.data, bytes] {
-      prefault_pages(data, bytes);
-      faulted_.store(true, std::memory_order_release);
-    });
+    const size_t wanted = rows_handed_ * table_.column_count() + kCellsAhead;
+    while (next_room_ < rooms_.size() && cells_readied_ < wanted) {
+      if (fault_beside_ && !faulted_.load(std::memory_order_acquire)) return;
+      if (faulting_.joinable()) faulting_.join();
+      const PurchaseTable::Room room = rooms_[next_room_++];
+      // Only as much as the rows the sheet says it holds will take.
+      const size_t bytes =
+          std::min(room.bytes, (cells_to_ready_ - cells_readied_) * sizeof(uint64_t));
+      cells_readied_ += bytes / sizeof(uint64_t);
+      if (!fault_beside_) {
+        prefault_pages(room.data, bytes);
+        continue;
+      }
+      faulted_.store(false, std::memory_order_relaxed);
+      faulting_ = PooledThread([this, data = room.data, bytes] {
+        prefault_pages(data, bytes);
+        faulted_.store(true, std::memory_order_release);
+      });
+    }
   }
 
   // Cleans the batch into the table and groups its rows by phone. The
@@ -266,7 +281,6 @@ class PurchaseTableBuilder::Cleaner {
   // it back from that row, or from a list by group, would cost a cache miss a
   // row).
   void clean(const RowBatch& batch) {
-    ready_memory();
     const size_t t = index_->telefono, f = index_->fecha;
     auto phone_of_row = [&](size_t row) { return table_.cell(row, t).text; };
     constexpr size_t kRun = 32;
@@ -406,9 +420,14 @@ class PurchaseTableBuilder::Cleaner {
   InformeCarga informe_;
   std::vector<bool> valid_phone_;  // by phone group
   std::string chat_;
-  // Memory faulted in ahead (see ready_memory): the cleaning's, but for
+  // Memory faulted in ahead (see ready_memory): the caller's, but for
   // faulted_, which the faulting thread sets when done.
-  size_t words_to_ready_ = 0;
+  std::vector<PurchaseTable::Room> rooms_;
+  size_t next_room_ = 0;
+  size_t cells_to_ready_ = 0;
+  size_t cells_readied_ = 0;
+  size_t rows_handed_ = 0;
+  bool fault_beside_ = false;
   PooledThread faulting_;
   std::atomic<bool> faulted_{true};
   // Set before the thread starts, then only read.

@@ -1,6 +1,7 @@
 #include "intake/limpieza_compras.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <memory>
@@ -214,6 +215,21 @@ TEST(PurchaseTableBuilder, StreamingEqualsCleaningTheWholeTable) {
   const PurchaseTable from_hint = std::move(*hinted).finish();
   EXPECT_EQ(from_hint, cleaned);
   EXPECT_EQ(from_hint.unused_blocks(), 0u);
+  {
+    // Where the helpers would have but one processor, the caller's thread
+    // makes the memory ready itself.
+    cpu_set_t before, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    auto alone = PurchaseTableBuilder::start(headings, 50 * rows.size());
+    ASSERT_TRUE(alone.ok());
+    for (const auto& row : rows) alone->add_row(row);
+    const PurchaseTable from_alone = std::move(*alone).finish();
+    sched_setaffinity(0, sizeof before, &before);
+    EXPECT_EQ(from_alone, cleaned);
+  }
 
   auto fixture = PurchaseTableBuilder::start(encabezados_fixture());
   ASSERT_TRUE(fixture.ok());

@@ -108,15 +108,21 @@ void PurchaseTable::reserve_rows(size_t rows) {
                                                               headings_.size()));
 }
 
-PurchaseTable::Room PurchaseTable::reserve_next_room() {
-  if (!first_room_given_ && blocks_.size() == 1 && blocks_[0].empty()) {
-    first_room_given_ = true;
-    return {blocks_[0].data(), blocks_[0].capacity() * sizeof(Word)};
+std::vector<PurchaseTable::Room> PurchaseTable::reserve_rooms(size_t cells, size_t most_blocks) {
+  std::vector<Room> rooms;
+  // Rooms follow the rows only from a first block reserved whole.
+  if (blocks_.size() != 1 || blocks_[0].capacity() < kWordsPerBlock || !unused_blocks_.empty()) {
+    return rooms;
   }
-  if (blocks_.empty() || headings_.empty()) return {};
-  Block& block = unused_blocks_.emplace_back();
-  block.reserve(kWordsPerBlock);
-  return {block.data(), block.capacity() * sizeof(Word)};
+  size_t room = blocks_[0].capacity() - blocks_[0].size();
+  rooms.push_back({blocks_[0].data() + blocks_[0].size(), room * sizeof(Word)});
+  while (room < cells && rooms.size() < most_blocks) {
+    Block& block = unused_blocks_.emplace_back();
+    block.reserve(kWordsPerBlock);
+    rooms.push_back({block.data(), block.capacity() * sizeof(Word)});
+    room += block.capacity();
+  }
+  return rooms;
 }
 
 PurchaseTable::Word& PurchaseTable::new_word() {

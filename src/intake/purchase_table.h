@@ -114,15 +114,16 @@ class PurchaseTable {
   void reserve_rows(size_t rows);
 
   // For a table filled on one thread while another makes its memory ready:
-  // the room the next cells will take, reserved now, for that thread to fault
-  // in (prefault_pages, which is safe on memory in use) before the rows come.
-  // First the room reserve_rows made, then one block more each time. Blocks
-  // reserved and still unused are given back by release_unused_blocks.
+  // the room about `cells` more cells will take (at most `most_blocks`
+  // blocks of it), reserved now and in the order rows fill it, for the other
+  // thread to fault in (prefault_pages, which is safe on memory in use)
+  // before the rows come: the room reserve_rows made, then further blocks.
+  // Blocks reserved and still unused are given back by release_unused_blocks.
   struct Room {
     void* data = nullptr;
     size_t bytes = 0;
   };
-  Room reserve_next_room();
+  std::vector<Room> reserve_rooms(size_t cells, size_t most_blocks);
   // Blocks reserved by reserve_next_room that no row uses yet.
   size_t unused_blocks() const { return unused_blocks_.size(); }
   void release_unused_blocks() { unused_blocks_.clear(); }
@@ -196,7 +197,6 @@ class PurchaseTable {
   // reallocated, so texts never move.
   std::vector<Block> blocks_;
   std::deque<Block> unused_blocks_;  // reserved ahead, taken in order by new_word
-  bool first_room_given_ = false;
   std::vector<Chunk> chunks_;
   std::vector<uint64_t> wide_;
   SharedTextBlock shared_;

@@ -89,17 +89,19 @@ TEST(PurchaseTable, RoomReservedForRowsChangesNoCell) {
     for (bool ahead : {false, true}) {
       PurchaseTable t({"A", "B", "C"});
       t.reserve_rows(hint);
-      const size_t before = t.memory_bytes();
+      std::vector<PurchaseTable::Room> rooms;
+      // Room for twice the rows: some of it is never used.
+      if (ahead) rooms = t.reserve_rooms(2 * rows * 3, 8);
       for (size_t i = 0; i < rows; ++i) {
-        if (ahead && i % 10000 == 0 && t.unused_blocks() < 3) {
-          const PurchaseTable::Room room = t.reserve_next_room();
-          if (room.bytes != 0) prefault_pages(room.data, room.bytes);
+        if (i % 10000 == 0 && i / 10000 < rooms.size()) {
+          prefault_pages(rooms[i / 10000].data, rooms[i / 10000].bytes);
         }
         t.append_row(std::vector<CellRef>{text(std::to_string(i)),
                                           number(static_cast<double>(i)), CellRef{}});
       }
-      if (ahead) {
-        EXPECT_GT(t.memory_bytes(), before);
+      // Reserved whole only where the first block was (hints of many rows).
+      if (ahead && hint >= rows) {
+        EXPECT_EQ(rooms.size(), 3u) << hint;
         EXPECT_GT(t.unused_blocks(), 0u) << hint;
       }
       t.release_unused_blocks();
