@@ -405,8 +405,32 @@ TEST(XlsxReader, ALargeSheetArrivesWholeAcrossManyChunks) {
   damaged.replace(damage_at, 4, "<rov");
   const Result<CapturedSheet> as_usual = read_captured(make_xlsx({.sheet_data = damaged}));
   ASSERT_FALSE(as_usual);
+  // And with the texts shared: many, so that the shared strings take
+  // several chunks, and damaged the same way.
+  std::vector<std::string> texts;
+  std::string shared_data;
+  for (int i = 1; i <= kRows; ++i) {
+    const std::string n = std::to_string(i);
+    texts.push_back("Texto compartido número " + n);
+    shared_data += "<row r=\"" + n + "\">" + shared("A" + n, i - 1) + "</row>";
+  }
+  const XlsxParts with_shared{.sheet_data = shared_data,
+                              .shared_strings = testing::shared_strings_xml(texts)};
+  std::string damaged_strings = with_shared.shared_strings;
+  damaged_strings.replace(damaged_strings.rfind("<si>"), 3, "<sj");
+  const Result<CapturedSheet> strings_as_usual = read_captured(
+      make_xlsx({.sheet_data = shared_data, .shared_strings = damaged_strings}));
+  ASSERT_FALSE(strings_as_usual);
   on_one_processor([&] {
     check(read_ok({.sheet_data = data}));
+    const CapturedSheet from_shared = read_ok(with_shared);
+    ASSERT_EQ(from_shared.rows.size(), static_cast<size_t>(kRows - 1));
+    EXPECT_EQ(from_shared.headings, (std::vector<std::string>{texts[0]}));
+    EXPECT_EQ(from_shared.rows.back()[0].text, texts.back());
+    const Result<CapturedSheet> strings_alone = read_captured(
+        make_xlsx({.sheet_data = shared_data, .shared_strings = damaged_strings}));
+    ASSERT_FALSE(strings_alone);
+    EXPECT_EQ(strings_alone.error().message, strings_as_usual.error().message);
     const Result<CapturedSheet> alone = read_captured(make_xlsx({.sheet_data = damaged}));
     ASSERT_FALSE(alone);
     EXPECT_EQ(alone.error().message, as_usual.error().message);

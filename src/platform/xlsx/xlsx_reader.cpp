@@ -60,56 +60,70 @@ Status scan_parts(ZipArchive& archive, const std::vector<uint64_t>& order, bool 
   // enough for it; with one for all of them (two processors, the caller's
   // thread kept to the other), the inflating thread would only take turns
   // with the cleaning there while this thread waited: here, it inflates
-  // each chunk itself.
-  InflatePipeline pipeline(archive, order, helper_processors() >= 2);
-  for (;;) {
-    Result<InflatePipeline::Chunk> chunk = pipeline.next();
-    if (!chunk) return chunk.error();
-    const size_t part = chunk->part;
-    const bool end = chunk->size == 0;
-    if (part < first_sheet) {
-      const bool ok = end ? strings.finish()
-                          : strings.feed(chunk->data, chunk->size, InflatePipeline::kHeadroom);
+  // each chunk of the sheets itself. The shared strings then come through a
+  // pipeline of their own, inflated beside: nothing else runs on the
+  // helpers' processor while they are read.
+  const bool sheets_beside = helper_processors() >= 2;
+  const size_t strings_alone = has_strings && !sheets_beside ? 1 : 0;
+  for (size_t from = 0; from <= last;) {
+    const size_t to = from < strings_alone ? strings_alone : order.size();
+    InflatePipeline pipeline(archive,
+                             std::vector<uint64_t>(order.begin() + from, order.begin() + to),
+                             from < strings_alone || sheets_beside);
+    for (;;) {
+      Result<InflatePipeline::Chunk> chunk = pipeline.next();
+      if (!chunk) return chunk.error();
+      const size_t part = from + chunk->part;
+      const bool end = chunk->size == 0;
+      if (part < first_sheet) {
+        const bool ok = end ? strings.finish()
+                            : strings.feed(chunk->data, chunk->size, InflatePipeline::kHeadroom);
+        pipeline.release(*chunk);
+        if (!ok) {
+          pipeline.stop();
+          const std::string& reason = strings.error_reason();
+          if (reason.empty()) return Ok{};
+          const uint64_t index = order[part];
+          return damaged_part(archive.name(index), line_at(archive, index, strings.error_offset()),
+                              reason);
+        }
+        if (end) {
+          strings_done();
+          if (part + 1 == to) break;
+        }
+        continue;
+      }
+      SheetReading& sheet = *sheets[part - first_sheet];
+      bool ok = true;
+      if (!sheet.stopped) {
+        ok = end ? sheet.scanner.finish()
+                 : sheet.scanner.feed(chunk->data, chunk->size, InflatePipeline::kHeadroom);
+      }
       pipeline.release(*chunk);
       if (!ok) {
-        pipeline.stop();
-        const std::string& reason = strings.error_reason();
-        if (reason.empty()) return Ok{};
-        const uint64_t index = order[part];
-        return damaged_part(archive.name(index), line_at(archive, index, strings.error_offset()),
-                            reason);
+        const std::string& reason = sheet.scanner.error_reason();
+        if (!reason.empty()) {
+          pipeline.stop();
+          const uint64_t index = order[part];
+          return damaged_part(archive.name(index),
+                              line_at(archive, index, sheet.scanner.error_offset()), reason);
+        }
+        // Stopped by its callbacks: nothing more of it is wanted.
+        sheet.stopped = true;
+        if (part == last) {
+          pipeline.stop();
+          return Ok{};
+        }
+        continue;
       }
-      if (end) strings_done();
-      continue;
-    }
-    SheetReading& sheet = *sheets[part - first_sheet];
-    bool ok = true;
-    if (!sheet.stopped) {
-      ok = end ? sheet.scanner.finish()
-               : sheet.scanner.feed(chunk->data, chunk->size, InflatePipeline::kHeadroom);
-    }
-    pipeline.release(*chunk);
-    if (!ok) {
-      const std::string& reason = sheet.scanner.error_reason();
-      if (!reason.empty()) {
-        pipeline.stop();
-        const uint64_t index = order[part];
-        return damaged_part(archive.name(index),
-                            line_at(archive, index, sheet.scanner.error_offset()), reason);
+      if (end) {
+        if (!sheet.stopped) sheet.rows.finish();
+        if (part == last) return Ok{};
       }
-      // Stopped by its callbacks: nothing more of it is wanted.
-      sheet.stopped = true;
-      if (part == last) {
-        pipeline.stop();
-        return Ok{};
-      }
-      continue;
     }
-    if (end) {
-      if (!sheet.stopped) sheet.rows.finish();
-      if (part == last) return Ok{};
-    }
+    from = to;
   }
+  return Ok{};
 }
 
 // Reads the sheets at entries `sheet_parts` of a workbook whose parts are
