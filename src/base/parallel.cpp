@@ -50,6 +50,13 @@ class Placement {
     return sched_getaffinity(0, sizeof mine, &mine) == 0 ? CPU_COUNT(&mine) : 1;
   }
 
+  int process_processors() {
+    std::lock_guard lock(mutex_);
+    if (kept_) return CPU_COUNT(&normal_);
+    cpu_set_t mine;
+    return sched_getaffinity(0, sizeof mine, &mine) == 0 ? CPU_COUNT(&mine) : 1;
+  }
+
   // The keeping thread's processors back as they were.
   void release() {
     std::lock_guard lock(mutex_);
@@ -173,6 +180,10 @@ using parallel_detail::Pool;
 
 int helper_processors() {
   return parallel_detail::Placement::instance().helper_processors();
+}
+
+int process_processors() {
+  return parallel_detail::Placement::instance().process_processors();
 }
 
 PooledThread::PooledThread(std::function<void()> work) : worker_(Pool::instance().take()) {

@@ -59,6 +59,10 @@ class KeepProcessor {
 // while a KeepProcessor lives, all of the process's but the kept one.
 int helper_processors();
 
+// How many processors the process may run on: a KeepProcessor's kept one and
+// the helpers' together.
+int process_processors();
+
 // Starts threads in the pool now, up to `threads` idle ones, so that the
 // first loads find them running.
 void prepare_pooled_threads(int threads);

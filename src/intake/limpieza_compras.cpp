@@ -175,9 +175,10 @@ class PurchaseTableBuilder::Cleaner {
         words >= kReadyAheadFrom) {
       rooms_ = table_.reserve_rooms(words, kMostRooms);
       cells_to_ready_ = words;
-      // Beside the cleaning where there are processors for it; with one for
-      // all the helpers, on this thread, which waits for them otherwise.
-      fault_beside_ = helper_processors() >= 2;
+      // On a pooled thread beside the cleaning; on this thread only where
+      // the process has but one processor. (With two, the workbook's reading
+      // inflates on this thread, which is then the busier one.)
+      fault_beside_ = process_processors() >= 2;
       ready_memory();
     }
   }

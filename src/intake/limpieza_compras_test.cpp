@@ -216,8 +216,8 @@ TEST(PurchaseTableBuilder, StreamingEqualsCleaningTheWholeTable) {
   EXPECT_EQ(from_hint, cleaned);
   EXPECT_EQ(from_hint.unused_blocks(), 0u);
   {
-    // Where the helpers would have but one processor, the caller's thread
-    // makes the memory ready itself.
+    // Where the process has but one processor, the caller's thread makes
+    // the memory ready itself.
     cpu_set_t before, one;
     ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
     CPU_ZERO(&one);

@@ -1,6 +1,7 @@
 // Reading xlsx workbooks whose XML the tests write themselves, to reach every
 // form a writer may use.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <thread>
 
+#include "base/parallel.h"
 #include "platform/testing/captured_sheet.h"
 #include "platform/testing/temp_dir.h"
 #include "platform/testing/zip_builder.h"
@@ -34,6 +36,21 @@ CapturedSheet read_ok(const XlsxParts& parts) {
   Result<CapturedSheet> sheet = read_captured(make_xlsx(parts));
   EXPECT_TRUE(sheet) << sheet.error().message;
   return sheet ? *sheet : CapturedSheet{};
+}
+
+// Runs `work` with this thread (and the pooled threads it starts) on one
+// processor: the pool's helpers then have but one, and the reading inflates
+// on the caller's thread.
+template <class Work>
+void on_one_processor(Work work) {
+  cpu_set_t before, one;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  CPU_ZERO(&one);
+  CPU_SET(sched_getcpu(), &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  ASSERT_EQ(helper_processors(), 1);
+  work();
+  sched_setaffinity(0, sizeof before, &before);
 }
 
 std::vector<std::string> row_texts(const CapturedSheet& sheet, size_t row) {
@@ -370,14 +387,37 @@ TEST(XlsxReader, ALargeSheetArrivesWholeAcrossManyChunks) {
             number("B" + n, std::to_string(3000000000LL + i)) + "<c r=\"C" + n +
             "\" t=\"inlineStr\"><is><t>c" + n + "@ejemplo.co</t></is></c></row>\n";
   }
-  CapturedSheet sheet = read_ok({.sheet_data = data});
-  ASSERT_EQ(sheet.rows.size(), static_cast<size_t>(kRows - 1));
-  for (int i = 2; i <= kRows; ++i) {
-    const auto& row = sheet.rows[static_cast<size_t>(i - 2)];
-    ASSERT_EQ(row[0].text, "Cliente & " + std::to_string(i));
-    ASSERT_EQ(row[1].text, std::to_string(3000000000LL + i));
-    ASSERT_EQ(row[2].text, "c" + std::to_string(i) + "@ejemplo.co");
-  }
+  auto check = [&](const CapturedSheet& sheet) {
+    ASSERT_EQ(sheet.rows.size(), static_cast<size_t>(kRows - 1));
+    for (int i = 2; i <= kRows; ++i) {
+      const auto& row = sheet.rows[static_cast<size_t>(i - 2)];
+      ASSERT_EQ(row[0].text, "Cliente & " + std::to_string(i));
+      ASSERT_EQ(row[1].text, std::to_string(3000000000LL + i));
+      ASSERT_EQ(row[2].text, "c" + std::to_string(i) + "@ejemplo.co");
+    }
+  };
+  check(read_ok({.sheet_data = data}));
+  // Inflated on the reading thread itself: the same rows; a sheet damaged
+  // far into it fails as it does otherwise (its line found), and one whose
+  // headings stop the read ends it early.
+  const size_t damage_at = data.rfind("<row r=\"30000\">");
+  std::string damaged = data;
+  damaged.replace(damage_at, 4, "<rov");
+  const Result<CapturedSheet> as_usual = read_captured(make_xlsx({.sheet_data = damaged}));
+  ASSERT_FALSE(as_usual);
+  on_one_processor([&] {
+    check(read_ok({.sheet_data = data}));
+    const Result<CapturedSheet> alone = read_captured(make_xlsx({.sheet_data = damaged}));
+    ASSERT_FALSE(alone);
+    EXPECT_EQ(alone.error().message, as_usual.error().message);
+    SheetCallbacks stopping;
+    int headings = 0, rows = 0;
+    stopping.on_headings = [&](const std::vector<std::string>&) { return ++headings, false; };
+    stopping.on_row = [&](std::span<const CellRef>) { ++rows; };
+    EXPECT_TRUE(read_first_sheet_from_memory(make_xlsx({.sheet_data = data}), stopping));
+    EXPECT_EQ(headings, 1);
+    EXPECT_EQ(rows, 0);
+  });
 }
 
 TEST(XlsxReader, FilesThatCannotBeRead) {

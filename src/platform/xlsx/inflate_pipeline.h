@@ -1,7 +1,9 @@
 // Inflating parts on a thread of its own while the caller's thread scans
 // them: the inflating thread fills fixed buffers from a small pool and queues
 // them; the caller takes them in order and gives them back. Memory stays at
-// the pool's size whatever the parts hold.
+// the pool's size whatever the parts hold. Or, where another thread would
+// only take turns with the load's other helpers, inflating on the caller's
+// thread as it asks for each chunk (see InflatePipeline's constructor).
 #pragma once
 
 #include <condition_variable>
@@ -43,7 +45,9 @@ class InflatePipeline {
 
   // Starts inflating `parts` of `archive`, in order. The archive must not be
   // used by anyone else until the pipeline is stopped or destroyed.
-  InflatePipeline(ZipArchive& archive, std::vector<uint64_t> parts);
+  // `beside`: on a pooled thread; otherwise each chunk is inflated by next(),
+  // on the caller's thread.
+  InflatePipeline(ZipArchive& archive, std::vector<uint64_t> parts, bool beside = true);
   ~InflatePipeline();
 
   // The next chunk, or the failure that ended inflating. Blocks.
@@ -60,6 +64,10 @@ class InflatePipeline {
   };
 
   void run();
+  // Inflates the next chunk of the parts (with the end mark of its part,
+  // when it is the last) or meets the failure that ends inflating, and
+  // queues what it made. False once nothing more will come.
+  bool step();
   bool push(Item item);
   int take_free_buffer();
   // How many free buffers wake the inflating thread when it waits for one.
@@ -67,6 +75,12 @@ class InflatePipeline {
 
   ZipArchive& archive_;
   std::vector<uint64_t> parts_;
+  const bool beside_;
+  // Where inflating is: the part and its reader while it is open. The
+  // inflating thread's alone, or the caller's where there is none.
+  size_t part_ = 0;
+  std::optional<PartReader> reader_;
+  bool ended_ = false;
   struct Buffer {
     std::unique_ptr<char[]> bytes;  // kHeadroom, then `capacity` bytes of chunk
     size_t capacity;

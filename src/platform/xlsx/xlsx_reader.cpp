@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/parallel.h"
 #include "platform/sheet_rows.h"
 #include "platform/xlsx/inflate_pipeline.h"
 #include "platform/xlsx/package_parts.h"
@@ -55,7 +56,12 @@ Status scan_parts(ZipArchive& archive, const std::vector<uint64_t>& order, bool 
                   StringsDone strings_done) {
   const size_t first_sheet = has_strings ? 1 : 0;
   const size_t last = order.size() - 1;
-  InflatePipeline pipeline(archive, order);
+  // Inflating beside the scan pays where the pool's threads have processors
+  // enough for it; with one for all of them (two processors, the caller's
+  // thread kept to the other), the inflating thread would only take turns
+  // with the cleaning there while this thread waited: here, it inflates
+  // each chunk itself.
+  InflatePipeline pipeline(archive, order, helper_processors() >= 2);
   for (;;) {
     Result<InflatePipeline::Chunk> chunk = pipeline.next();
     if (!chunk) return chunk.error();
