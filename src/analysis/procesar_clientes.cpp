@@ -147,13 +147,15 @@ bool rank_packed(std::span<const PhoneKey> keys, std::span<uint64_t> packed,
     packed[i] = code << group_bits | i;
   }
   // Least significant digit first, digits of at most 12 bits: the counts of
-  // a pass fit the first-level cache.
-  const int bits = group_bits + std::bit_width(codes - 1);
+  // a pass fit the first-level cache. Only the code's bits are sorted on:
+  // the keys come in order of their groups, and each pass keeps the order
+  // of equal digits, so the group bits below are in order already.
+  const int bits = std::bit_width(codes - 1);
   const int passes = (bits + 11) / 12;
   const int digit = passes ? (bits + passes - 1) / passes : 0;
   std::vector<uint32_t> count((size_t{1} << digit) + 1);
   for (int p = 0; p < passes; ++p) {
-    const int shift = p * digit;
+    const int shift = group_bits + p * digit;
     const uint64_t mask = (uint64_t{1} << digit) - 1;
     std::fill(count.begin(), count.end(), 0);
     for (const uint64_t x : packed) ++count[((x >> shift) & mask) + 1];
